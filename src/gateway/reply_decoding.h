@@ -1,0 +1,14 @@
+// What the parameter-reply decoders share: a digit conversion that can fail.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace kv::gw {
+
+// A field that did not convert: decoding stopped here. `text` is the offending characters;
+// the window shows InvalidIntegerMessage(text).
+struct ConversionFailure {
+  std::string text;
+};
+
+}  // namespace kv::gw

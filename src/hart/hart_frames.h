@@ -1,0 +1,29 @@
+// HART request frames: preambles, delimiter, address, command, byte count, data, checksum.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "hart/hart_identity.h"
+
+namespace kv::hart {
+
+// The frame buffer holds 256 bytes: the preamble setting n (n + 1 preambles are sent) must
+// leave room for the longest body (a 15-byte manual frame and its checksum).
+constexpr int kFrameCapacity = 256;
+constexpr int kMaxPreambleSetting = kFrameCapacity - 1 - 16;
+bool PreambleSettingFits(std::int32_t n);  // 0 <= n <= kMaxPreambleSetting
+// Message shown when it does not.
+std::string PreambleSettingMessage();
+
+std::uint8_t Checksum(std::string_view bytes);  // XOR of all bytes
+
+// Command 0 at polling address 0: n+1 x FF, 02, master bit, 00, 00, checksum.
+std::string Command0Frame(int n, bool primaryMaster);
+// Command 3 to the long address: n+1 x FF, 82, master bit | (manufacturer id & 0x3F),
+// device type, device id, 03, 00, checksum.
+std::string Command3Frame(int n, bool primaryMaster, const HartIdentity& identity);
+// n+1 x FF, the typed bytes, their checksum.
+std::string ManualFrame(int n, std::string_view body);
+
+}  // namespace kv::hart

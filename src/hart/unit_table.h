@@ -1,0 +1,19 @@
+// Engineering units of the four unit selectors.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv::hart {
+
+constexpr int kUnitItemCount = 77;
+constexpr int kOtherUnitItem = 76;
+
+// The item texts (UTF-8, trailing blanks included) of selector 0..3; they differ only in
+// the blanks after "R".
+const std::vector<std::string>& UnitItems(int selector);
+
+// HART unit code to item index; codes the list lacks give kOtherUnitItem.
+int UnitCodeToItem(std::uint8_t code);
+
+}  // namespace kv::hart

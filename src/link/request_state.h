@@ -1,0 +1,56 @@
+// The request that awaits its reply, and the last reply taken in.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+namespace request {
+constexpr int kNone = 0;
+constexpr int kHartCommand0 = 100;
+constexpr int kHartCommand3 = 103;
+constexpr int kHartManual = 104;
+constexpr int kSetting = 200;
+constexpr int kLinkCheck = 201;
+constexpr int kSystemQuery = 202;
+constexpr int kChannelQuery = 301;
+constexpr int kModbusTest = 302;
+}  // namespace request
+
+namespace timeout {
+constexpr int kNone = 0;
+constexpr int kLink = 1;
+constexpr int kQuery = 2;
+constexpr int kSet = 3;
+}  // namespace timeout
+
+// The serial text keeps at most this many characters of a chunk; all bytes are kept.
+constexpr std::size_t kSerialTextLimit = 255;
+// A TCP intake reads at most this many bytes; what is left is taken in by the next intake.
+constexpr std::size_t kTcpIntakeLimit = 65536;
+
+struct RequestState {
+  int pendingRequest = request::kNone;
+  int timeoutKind = timeout::kNone;
+  std::string rxText;   // the last chunk as text (serial: first 255 characters)
+  std::string rxBytes;  // every byte of the last chunk
+  // The bytes that the decoders read: the first rxText.size() bytes of the last chunk.
+  std::string_view received() const { return std::string_view(rxBytes).substr(0, rxText.size()); }
+};
+
+void StoreSerialChunk(RequestState& state, std::string_view chunk);
+void StoreTcpText(RequestState& state, std::string_view text);
+
+// What the intake does for the pending request code.
+struct IntakeAction {
+  bool showHex = false;        // show BytesToHexText instead of the text
+  bool startDecoder = false;   // start Timer2
+  bool clearPending = false;   // set PendingRequest to 0
+};
+IntakeAction IntakeActionFor(int pendingRequest);
+
+// The text the receive display shows for the last chunk under `pendingRequest`.
+std::string ReceiveDisplayText(const RequestState& state, int pendingRequest);
+
+}  // namespace kv
