@@ -31,12 +31,12 @@ constexpr std::size_t kSerialTextLimit = 255;
 constexpr std::size_t kTcpIntakeLimit = 65536;
 
 struct RequestState {
-  int pendingRequest = request::kNone;
-  int timeoutKind = timeout::kNone;
-  std::string rxText;   // the last chunk as text (serial: first 255 characters)
-  std::string rxBytes;  // every byte of the last chunk
-  // The bytes that the decoders read: the first rxText.size() bytes of the last chunk.
-  std::string_view received() const { return std::string_view(rxBytes).substr(0, rxText.size()); }
+  int PendingRequest = request::kNone;
+  int TimeoutKind = timeout::kNone;
+  std::string RxText;   // the last chunk as text (serial: first 255 characters)
+  std::string RxBytes;  // every byte of the last chunk
+  // The bytes that the decoders read: the first RxText.size() bytes of the last chunk.
+  std::string_view received() const { return std::string_view(RxBytes).substr(0, RxText.size()); }
 };
 
 void StoreSerialChunk(RequestState& state, std::string_view chunk);

@@ -1,0 +1,306 @@
+// The one window of the tool: its controls under their names, the program's shared state, and
+// every event handler. Handlers read controls, call the protocol libraries, write controls and
+// send; the protocol itself lives in src/gateway, src/hart, src/modbus and src/codec.
+#pragma once
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/launcher.h"
+#include "app/message_sink.h"
+#include "app/widgets/click_label.h"
+#include "app/widgets/filtered_edit.h"
+#include "app/widgets/vcl_combo_box.h"
+#include "hart/hart_identity.h"
+#include "link/clock.h"
+#include "link/event_gate.h"
+#include "link/request_state.h"
+#include "link/serial_link.h"
+#include "link/tcp_client.h"
+#include "link/timer.h"
+
+// What the window is wired to: the real clock and links in the program, fakes in tests.
+struct FormDeps {
+  kv::Clock& clock;
+  kv::SerialLink& serial;
+  kv::TcpClient& tcp;
+  MessageSink& messages;
+  Launcher& launcher;
+  QString programDir;            // where "VXLINK.EXE" is looked for
+  char decimalSeparator = '.';   // the user's locale
+};
+
+class TForm1 : public QMainWindow {
+ public:
+  explicit TForm1(const FormDeps& deps, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // ---- Window frame -------------------------------------------------------------------
+  QLabel* Image1 = nullptr;
+  QLabel* Label41 = nullptr;
+  QLabel* Label76 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label82 = nullptr;
+  ClickLabel* Label8 = nullptr;
+  ClickLabel* Label16 = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QLabel* Label40 = nullptr;
+  QLineEdit* Edit8 = nullptr;
+  QLabel* Label60 = nullptr;
+  QPlainTextEdit* Memo10 = nullptr;
+  QPushButton* Button26 = nullptr;
+
+  // ---- Page "System Parameter" ----------------------------------------------------------
+  QLabel* Label4 = nullptr;
+  VclComboBox* ComboBox2 = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  VclComboBox* SPREALCOM = nullptr;
+  VclComboBox* ComboBox11 = nullptr;
+  VclComboBox* ComboBox10 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QGroupBox* GroupBox4 = nullptr;
+  QLineEdit* Edit2 = nullptr;
+  QLineEdit* Edit34 = nullptr;
+  QLabel* Label146 = nullptr;
+  QPushButton* Button8 = nullptr;
+  QPushButton* Button11 = nullptr;
+  QPushButton* Button14 = nullptr;
+  QGroupBox* GroupBox18 = nullptr;
+  VclComboBox* ComboBox8 = nullptr;
+  VclComboBox* ComboBox9 = nullptr;
+  QPushButton* Button9 = nullptr;
+  QGroupBox* GroupBox15 = nullptr;
+  QLineEdit* Edit14 = nullptr;
+  QPushButton* Button29 = nullptr;
+  QGroupBox* GroupBox7 = nullptr;
+  VclComboBox* ComboBox7 = nullptr;
+  QPushButton* Button24 = nullptr;
+  QGroupBox* GroupBox14 = nullptr;
+  QLineEdit* Edit6 = nullptr;
+  QPushButton* Button27 = nullptr;
+  QGroupBox* FactoryGroup = nullptr;  // the unnamed group of PCBSN and JIANZHI
+  QLineEdit* PCBSN = nullptr;
+  VclComboBox* JIANZHI = nullptr;
+  QPushButton* Button60 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QCheckBox* CheckBox2 = nullptr;
+  QPushButton* Button30 = nullptr;
+  QPushButton* Button6 = nullptr;
+  QPushButton* Button23 = nullptr;
+
+  // ---- Page "Transparent Mode" -----------------------------------------------------------
+  QGroupBox* GroupBox5 = nullptr;
+  VclComboBox* ComboBox30 = nullptr;
+  QPushButton* Button3 = nullptr;
+  VclComboBox* ComboBox42 = nullptr;
+  QLineEdit* Edit9 = nullptr;
+  QGroupBox* GroupBox8 = nullptr;
+  QLineEdit* Edit28 = nullptr;
+  QLineEdit* Edit29 = nullptr;
+  QLineEdit* Edit31 = nullptr;
+  QLineEdit* Edit32 = nullptr;
+  QPushButton* Button7 = nullptr;
+  QGroupBox* GroupBox10 = nullptr;
+  QLineEdit* Edit25 = nullptr;
+  QLineEdit* Edit26 = nullptr;
+  QLineEdit* Edit27 = nullptr;
+  QLineEdit* Edit30 = nullptr;
+  VclComboBox* ComboBox3 = nullptr;
+  VclComboBox* ComboBox31 = nullptr;
+  VclComboBox* ComboBox32 = nullptr;
+  VclComboBox* ComboBox33 = nullptr;
+  QPushButton* Button16 = nullptr;
+  QGroupBox* GroupBox20 = nullptr;
+  QLineEdit* Edit10 = nullptr;
+  QPushButton* Button20 = nullptr;
+
+  // ---- Page "MODBUS Parameter Configuration" --------------------------------------------
+  QGroupBox* GroupBox3 = nullptr;
+  VclComboBox* ComboBox41 = nullptr;
+  QPushButton* Button5 = nullptr;
+  VclComboBox* ComboBox6 = nullptr;
+  VclComboBox* ComboBox16 = nullptr;
+  VclComboBox* ComboBox17 = nullptr;  // not editable
+  VclComboBox* ComboBox34 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QPushButton* Button10 = nullptr;
+  QLabel* Label68 = nullptr;
+  QLabel* Label19 = nullptr;
+  QLabel* Label69 = nullptr;
+  QLabel* Label24 = nullptr;
+  QLabel* Label70 = nullptr;
+  QLabel* Label27 = nullptr;
+  QLabel* Label71 = nullptr;
+  QLabel* Label28 = nullptr;
+  QLabel* Label72 = nullptr;
+  QLabel* Label29 = nullptr;
+  VclComboBox* FAMOUT1 = nullptr;
+  VclComboBox* FAMOUT3 = nullptr;
+  VclComboBox* FAMOUT5 = nullptr;
+  VclComboBox* FAMOUT7 = nullptr;
+  VclComboBox* FAMOUT9 = nullptr;
+  QPushButton* Button21 = nullptr;
+  FilteredEdit* XISHU1 = nullptr;
+  FilteredEdit* XISHU2 = nullptr;
+  FilteredEdit* XISHU3 = nullptr;
+  FilteredEdit* XISHU4 = nullptr;
+  QPushButton* Button15 = nullptr;
+  QGroupBox* GroupBox13 = nullptr;
+  VclComboBox* ComboBox28 = nullptr;
+  QLineEdit* Edit4 = nullptr;
+  QPushButton* Button17 = nullptr;
+  VclComboBox* ComboBox29 = nullptr;
+  QLineEdit* Edit5 = nullptr;
+  QPushButton* Button18 = nullptr;
+  QGroupBox* GroupBox16 = nullptr;
+  VclComboBox* RADCOM1 = nullptr;
+  VclComboBox* RADCOM3 = nullptr;
+  VclComboBox* RADCOM5 = nullptr;
+  VclComboBox* RADCOM7 = nullptr;
+  QLineEdit* READADR1 = nullptr;
+  QLineEdit* READADR3 = nullptr;
+  QLineEdit* READADR5 = nullptr;
+  QLineEdit* READADR7 = nullptr;
+  VclComboBox* READLG1 = nullptr;
+  VclComboBox* READLG3 = nullptr;
+  VclComboBox* READLG5 = nullptr;
+  VclComboBox* READLG7 = nullptr;
+  VclComboBox* ComboBox15 = nullptr;
+  QPushButton* Button12 = nullptr;
+  QGroupBox* GroupBox19 = nullptr;
+  QLineEdit* Edit18 = nullptr;
+  QLineEdit* Edit19 = nullptr;
+  QLineEdit* Edit20 = nullptr;
+  QPushButton* Button4 = nullptr;
+  QGroupBox* GroupBox12 = nullptr;
+  QLineEdit* Edit7 = nullptr;
+  QLineEdit* Edit22 = nullptr;
+  QPushButton* Button13 = nullptr;
+  QPushButton* Button31 = nullptr;
+
+  // ---- Pages "4-Wiring Diagram" and "2-Wiring Diagram" ----------------------------------
+  QLabel* Image2 = nullptr;
+  QLabel* Image3 = nullptr;
+
+  // ---- Non-visual parts ------------------------------------------------------------------
+  kv::SerialLink& Comm1;
+  kv::TcpClient& ClientSocket1;
+  kv::EventGate Gate;  // defers program events while an intake waits
+  kv::Timer Timer2;    // 300 ms: reply intake to decoding
+  kv::Timer Timer3;    // reply time-out: 1000 ms as created, 3000 ms once a sender set it
+  kv::Timer Timer4;    // closes the serial port after the RS485 command
+
+  // ---- Shared state ------------------------------------------------------------------------
+  kv::RequestState Request;  // PendingRequest, TimeoutKind, RxText, RxBytes
+  bool SerialOpen = false;
+  kv::hart::HartIdentity HartIdentity;
+  std::string TxFrame;  // the last frame built
+
+  // ---- Handlers: window and links ------------------------------------------------------
+  void FormCreate();
+  void PageControl1Change();
+  void Button26Click();
+  void ComboBox2Change();
+  void Button1Click();
+  void Timer4Timer();
+  void Button8Click();
+  void Button11Click();
+  void ClientSocket1Connecting();
+  void ClientSocket1Connect();
+  void ClientSocket1Disconnect();
+  void ClientSocket1Error(int errorCode);
+  void ClientSocket1Read();
+  void Button14Click();
+  void Comm1ReceiveData(const std::string& chunk);
+  void Timer2Timer();
+  void Timer3Timer();
+  void Button6Click();
+  void DecodeLinkCheckReply();
+
+  // ---- Handlers: system settings -------------------------------------------------------
+  void Button23Click();
+  void Button24Click();
+  void Button29Click();
+  void Button27Click();
+  void Button9Click();
+  void Button30Click();
+  void Label8DblClick();
+  void Label16DblClick();
+  void Button60Click();
+  void Edit14Change();
+  void DecodeSystemReply();
+
+  // ---- Handlers: channel settings ------------------------------------------------------
+  void ComboBox41Change();
+  void ComboBox30Change();
+  void Button31Click();
+  void Button10Click();
+  void Button21Click();
+  void Button15Click();
+  void Button12Click();
+  void Button17Click();
+  void Button18Click();
+  void Button5Click();
+  void Button3Click();
+  void ComboBox17Change();
+  void XISHU1KeyPress(QChar& key);
+  void XISHU2KeyPress(QChar& key);
+  void XISHU3KeyPress(QChar& key);
+  void XISHU4KeyPress(QChar& key);
+  void DecodeChannelReply();
+
+  // ---- Handlers: HART, MODBUS test, calculator -----------------------------------------
+  void Button7Click();
+  void Button16Click();
+  void Button20Click();
+  void DecodeIdentityReply();
+  void DecodeDynamicVariablesReply();
+  void Button4Click();
+  void Button13Click();
+
+  // ---- Helpers shared by the handlers ----------------------------------------------------
+  // Runs a handler; a kv::UserError it throws ends it and shows the standard error box.
+  // Whatever the handler did before the error stays done.
+  void Guard(const std::function<void()>& handler);
+  // The text of an edit or combo as a 32-bit integer; throws kv::ConversionError
+  // "'<text>' is not a valid integer value".
+  std::int32_t IntOf(const QString& text) const;
+  // Controls hold text; frames are bytes, one char per byte (Latin-1 both ways).
+  static std::string Bytes(const QString& text);
+  static QString Text(const std::string& bytes);
+  // Empties Edit8 and Memo10.
+  void ClearDisplays();
+  // Writes the frame to the link that ComboBox2 selects (serial at position 0, else TCP).
+  void SendFrame(const std::string& frame);
+  // Records the request: PendingRequest, TimeoutKind, and Timer3 started (its interval set to
+  // 3000 ms first when setInterval).
+  void RecordRequest(int pendingRequest, int timeoutKind, bool setInterval = true);
+  // Shows a plain message box.
+  void ShowMessage(const QString& text);
+  // Decimal text of the user's locale for floating values.
+  char DecimalSeparator() const { return decimalSeparator_; }
+
+ private:
+  void buildWindowFrame();
+  void buildSystemPage(QWidget* page);
+  void buildTransparentPage(QWidget* page);
+  void buildModbusPage(QWidget* page);
+  void buildWiringPages();
+  void connectHandlers();
+  void takeIn();  // the intake after its wait: dispatch on PendingRequest
+
+  MessageSink& messages_;
+  Launcher& launcher_;
+  QString programDir_;
+  char decimalSeparator_;
+};
