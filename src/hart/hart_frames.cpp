@@ -1,1 +1,69 @@
-// placeholder
+// HART request frames as sent by the transparent-mode page.
+#include "hart/hart_frames.h"
+
+#include <algorithm>
+
+namespace kv::hart {
+namespace {
+
+constexpr char kPreamble = '\xFF';
+constexpr std::uint8_t kShortDelimiter = 0x02;
+constexpr std::uint8_t kLongDelimiter = 0x82;
+constexpr std::uint8_t kPrimaryMasterBit = 0x80;
+// The first long-address byte carries master bit, burst bit and only the low six bits of
+// the manufacturer id; a wider id would address another device.
+constexpr std::uint8_t kManufacturerAddressMask = 0x3F;
+
+std::uint8_t MasterBit(bool primaryMaster) { return primaryMaster ? kPrimaryMasterBit : 0x00; }
+
+// n + 1 preambles. Callers check the setting with PreambleSettingFits first; clamping here
+// only keeps an unchecked call from building a frame the buffer could not hold.
+std::string Preambles(int n) {
+  const int setting = std::clamp(n, 0, kMaxPreambleSetting);
+  return std::string(static_cast<std::size_t>(setting) + 1, kPreamble);
+}
+
+char Byte(std::uint8_t value) { return static_cast<char>(value); }
+
+// Preambles, the body, and the checksum over the body only.
+std::string Frame(int n, std::string_view body) {
+  std::string frame = Preambles(n);
+  frame.append(body);
+  frame.push_back(Byte(Checksum(body)));
+  return frame;
+}
+
+}  // namespace
+
+bool PreambleSettingFits(std::int32_t n) { return n >= 0 && n <= kMaxPreambleSetting; }
+
+std::string PreambleSettingMessage() {
+  return "Preamble Length must be a whole number from 0 to " + std::to_string(kMaxPreambleSetting) +
+         ".";
+}
+
+std::uint8_t Checksum(std::string_view bytes) {
+  std::uint8_t sum = 0;
+  for (char c : bytes) sum ^= static_cast<std::uint8_t>(c);
+  return sum;
+}
+
+std::string Command0Frame(int n, bool primaryMaster) {
+  const std::string body{Byte(kShortDelimiter), Byte(MasterBit(primaryMaster)), Byte(0x00),
+                         Byte(0x00)};
+  return Frame(n, body);
+}
+
+std::string Command3Frame(int n, bool primaryMaster, const HartIdentity& identity) {
+  const auto address0 = static_cast<std::uint8_t>(
+      MasterBit(primaryMaster) | (identity.manufacturerId & kManufacturerAddressMask));
+  const std::string body{Byte(kLongDelimiter),       Byte(address0),
+                         Byte(identity.deviceType),  Byte(identity.deviceId[0]),
+                         Byte(identity.deviceId[1]), Byte(identity.deviceId[2]),
+                         Byte(0x03),                 Byte(0x00)};
+  return Frame(n, body);
+}
+
+std::string ManualFrame(int n, std::string_view body) { return Frame(n, body); }
+
+}  // namespace kv::hart
