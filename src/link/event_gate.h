@@ -14,6 +14,9 @@ namespace kv {
 class EventGate {
  public:
   explicit EventGate(Clock& clock) : clock_(clock) {}
+  ~EventGate();
+  EventGate(const EventGate&) = delete;
+  EventGate& operator=(const EventGate&) = delete;
   // A program event: runs now, or after the hold ends if one is in force.
   void post(std::function<void()> event);
   // Holds for `delay` ms, then runs `afterHold`, then releases and runs what was deferred
@@ -25,6 +28,7 @@ class EventGate {
   void release();
   Clock& clock_;
   bool held_ = false;
+  Clock::TaskId holdTask_ = 0;
   std::deque<std::function<void()>> deferred_;
 };
 

@@ -3,6 +3,7 @@
 // It keeps firing until its handler stops it.
 #pragma once
 #include <functional>
+#include <memory>
 
 #include "link/clock.h"
 
@@ -37,6 +38,8 @@ class Timer {
   bool enabled_ = false;
   bool tickPending_ = false;
   Clock::TaskId task_ = 0;
+  // Lets a tick still deferred in the gate see that its timer is gone.
+  std::shared_ptr<Timer*> self_ = std::make_shared<Timer*>(this);
 };
 
 }  // namespace kv
