@@ -1,0 +1,29 @@
+// Cuts a byte stream into requests: a request is what arrives before a short silence.
+#pragma once
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kv::sim {
+
+class BurstCollector : public QObject {
+ public:
+  static constexpr int kSilenceMs = 30;
+  // A stream that never pauses is still answered, in requests of this size.
+  static constexpr std::size_t kMaxRequestBytes = 4096;
+
+  BurstCollector(QObject* parent, std::function<void(std::string)> onRequest);
+
+  void add(std::string_view bytes);
+
+ private:
+  void finish();
+
+  QTimer silence_;
+  std::string pending_;
+  std::function<void(std::string)> onRequest_;
+};
+
+}  // namespace kv::sim

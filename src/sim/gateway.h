@@ -1,0 +1,35 @@
+// The simulated gateway: one request (one received burst) in, at most one reply out.
+// Command-language texts are answered in every working mode; other frames go to the field side:
+// the HART instrument of the selected channel in transparent mode, the MODBUS slave in MODBUS
+// mode (RTU on the serial side, MODBUS TCP on the network side).
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sim/gateway_state.h"
+
+namespace kv::sim {
+
+enum class Transport { Serial, Tcp };
+
+// The bytes to send back; empty when the gateway stays silent.
+using Reply = std::optional<std::string>;
+
+class Gateway {
+ public:
+  Gateway();
+  explicit Gateway(GatewayState state);
+
+  // `seconds`: time since the gateway started; the process values move with it.
+  Reply Handle(std::string_view request, Transport transport, double seconds);
+
+  const GatewayState& State() const { return state_; }
+
+ private:
+  Reply AnswerFieldSide(std::string_view request, Transport transport, double seconds) const;
+
+  GatewayState state_;
+};
+
+}  // namespace kv::sim

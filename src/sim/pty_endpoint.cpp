@@ -1,0 +1,109 @@
+#include "sim/pty_endpoint.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "sim/burst_collector.h"
+
+namespace kv::sim {
+namespace {
+
+std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// Where `path` points when it is a symlink; empty otherwise.
+std::string LinkTarget(const std::string& path) {
+  char target[4096];
+  const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+}
+
+}  // namespace
+
+PtyEndpoint::PtyEndpoint(Responder& responder) : responder_(responder) {}
+
+PtyEndpoint::~PtyEndpoint() {
+  notifier_.reset();
+  if (!link_.empty() && LinkTarget(link_) == device_) ::unlink(link_.c_str());
+  if (slave_ >= 0) ::close(slave_);
+  if (master_ >= 0) ::close(master_);
+}
+
+bool PtyEndpoint::open(const std::string& linkPath, std::string& error) {
+  char name[256] = {};
+  if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+    error = SystemError("cannot create a pseudo-terminal");
+    return false;
+  }
+  device_ = name;
+  termios raw{};
+  ::tcgetattr(slave_, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(slave_, TCSANOW, &raw);
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+
+  if (!linkPath.empty()) {
+    struct stat info {};
+    if (::lstat(linkPath.c_str(), &info) == 0) {
+      if (!S_ISLNK(info.st_mode)) {
+        error = linkPath + " exists and is not a symlink; not replacing it";
+        return false;
+      }
+      ::unlink(linkPath.c_str());
+    }
+    if (::symlink(device_.c_str(), linkPath.c_str()) != 0) {
+      error = SystemError("cannot create the symlink " + linkPath);
+      return false;
+    }
+    link_ = linkPath;
+  }
+
+  collector_ = new BurstCollector(this, [this](std::string request) {
+    responder_.respond(request, "pty", Transport::Serial, this, [this](const std::string& bytes) { write(bytes); });
+  });
+  notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readAvailable(); });
+  return true;
+}
+
+void PtyEndpoint::readAvailable() {
+  char buffer[4096];
+  // A bounded number of reads per wake-up; the notifier fires again for anything left.
+  for (int i = 0; i < 16; ++i) {
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      collector_->add(std::string_view(buffer, static_cast<std::size_t>(n)));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      std::fprintf(stderr, "kv730r-sim: reading the pseudo-terminal failed: %s\n", std::strerror(errno));
+      notifier_->setEnabled(false);
+    }
+    return;
+  }
+}
+
+void PtyEndpoint::write(const std::string& bytes) {
+  std::size_t written = 0;
+  // Nobody may be reading the port: what does not fit into the terminal's buffer is lost, as on
+  // a real line.
+  for (int attempt = 0; attempt < 8 && written < bytes.size(); ++attempt) {
+    const ssize_t n = ::write(master_, bytes.data() + written, bytes.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      break;
+    }
+  }
+}
+
+}  // namespace kv::sim

@@ -1,0 +1,39 @@
+// The gateway's serial side: a pseudo-terminal whose device the window opens as its serial port.
+#pragma once
+#include <QObject>
+#include <QSocketNotifier>
+#include <memory>
+#include <string>
+
+#include "sim/responder.h"
+
+namespace kv::sim {
+
+class BurstCollector;
+
+class PtyEndpoint : public QObject {
+ public:
+  explicit PtyEndpoint(Responder& responder);
+  ~PtyEndpoint() override;
+
+  // Creates the pseudo-terminal and, when `linkPath` is not empty, a symlink to it there (a
+  // stale symlink is replaced; any other file is left alone and fails the call).
+  bool open(const std::string& linkPath, std::string& error);
+
+  const std::string& devicePath() const { return device_; }
+
+ private:
+  void readAvailable();
+  void write(const std::string& bytes);
+
+  Responder& responder_;
+  int master_ = -1;
+  // Held open so the master side never sees a hang-up while the window has the port closed.
+  int slave_ = -1;
+  std::string device_;
+  std::string link_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  BurstCollector* collector_ = nullptr;
+};
+
+}  // namespace kv::sim

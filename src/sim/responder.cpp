@@ -1,0 +1,54 @@
+#include "sim/responder.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "sim/reply_plan.h"
+#include "sim/traffic_log.h"
+
+namespace kv::sim {
+namespace {
+
+struct Delivery {
+  std::vector<ReplyPiece> pieces;
+  std::string peer;
+  bool verbose = false;
+  std::function<void(const std::string&)> send;
+};
+
+// Each piece is scheduled when the one before it has gone, so the pieces keep their order
+// whatever the gaps.
+void SendFrom(const std::shared_ptr<Delivery>& delivery, std::size_t index, QObject* context, int afterMs) {
+  const int waitMs = delivery->pieces[index].atMs - afterMs;
+  QTimer::singleShot(std::max(waitMs, 0), context, [delivery, index, context] {
+    const ReplyPiece& piece = delivery->pieces[index];
+    if (delivery->verbose) LogTraffic(delivery->peer, "tx", piece.bytes);
+    delivery->send(piece.bytes);
+    if (index + 1 < delivery->pieces.size()) SendFrom(delivery, index + 1, context, piece.atMs);
+  });
+}
+
+}  // namespace
+
+Responder::Responder(const Options& options) : options_(options) { clock_.start(); }
+
+void Responder::respond(const std::string& request, const std::string& peer, Transport transport,
+                        QObject* context, const std::function<void(const std::string&)>& send) {
+  if (options_.verbose) LogTraffic(peer, "rx", request);
+  const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
+  const Reply reply = gateway_.Handle(request, transport, seconds);
+  if (!reply) {
+    if (options_.verbose) LogTraffic(peer, "no reply", {});
+    return;
+  }
+  auto delivery = std::make_shared<Delivery>(Delivery{PlanReply(*reply, options_), peer, options_.verbose, send});
+  if (delivery->pieces.empty()) {
+    if (options_.verbose) LogTraffic(peer, "reply withheld (--fault)", {});
+    return;
+  }
+  SendFrom(delivery, 0, context, 0);
+}
+
+}  // namespace kv::sim

@@ -1,0 +1,29 @@
+// Puts the gateway on the event loop: answers each request as the options say (delay, pieces,
+// faults) and traces the traffic when asked to.
+#pragma once
+#include <QElapsedTimer>
+#include <QObject>
+#include <functional>
+#include <string>
+
+#include "sim/gateway.h"
+#include "sim/sim_options.h"
+
+namespace kv::sim {
+
+class Responder {
+ public:
+  explicit Responder(const Options& options);
+
+  // `send` writes bytes to the peer. Pieces due later are dropped when `context` (the
+  // connection) is gone by then.
+  void respond(const std::string& request, const std::string& peer, Transport transport, QObject* context,
+               const std::function<void(const std::string&)>& send);
+
+ private:
+  Options options_;
+  Gateway gateway_;
+  QElapsedTimer clock_;
+};
+
+}  // namespace kv::sim

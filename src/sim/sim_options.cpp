@@ -1,0 +1,121 @@
+#include "sim/sim_options.h"
+
+#include <charconv>
+#include <optional>
+
+namespace kv::sim {
+namespace {
+
+std::optional<int> Number(const std::string& text, int lo, int hi) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < lo || value > hi) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<Fault> FaultNamed(const std::string& name) {
+  if (name == "none") return Fault::None;
+  if (name == "silent") return Fault::Silent;
+  if (name == "garble") return Fault::Garble;
+  if (name == "truncate") return Fault::Truncate;
+  return std::nullopt;
+}
+
+struct NumberOption {
+  const char* name;
+  int Options::*field;
+  int lo, hi;
+};
+
+constexpr NumberOption kNumberOptions[] = {
+    {"--port", &Options::port, 0, 65535},
+    {"--delay", &Options::delayMs, 0, 60000},
+    {"--chunks", &Options::chunks, 1, 64},
+    {"--chunk-gap", &Options::chunkGapMs, 0, 60000},
+};
+
+}  // namespace
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  Options& o = parsed.options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    auto fail = [&](const std::string& why) {
+      parsed.error = why;
+      return parsed;
+    };
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--verbose" || arg == "-v") {
+      o.verbose = true;
+    } else if (arg == "--no-tcp") {
+      o.tcp = false;
+    } else if (arg == "--no-pty") {
+      o.pty = false;
+    } else if (arg == "--pty-link") {
+      if (!hasValue || args[i + 1].empty()) return fail("--pty-link needs a path");
+      o.ptyLink = args[++i];
+    } else if (arg == "--fault") {
+      const auto fault = hasValue ? FaultNamed(args[i + 1]) : std::nullopt;
+      if (!fault) return fail("--fault takes none, silent, garble or truncate");
+      o.fault = *fault;
+      ++i;
+    } else {
+      const NumberOption* option = nullptr;
+      for (const NumberOption& candidate : kNumberOptions) {
+        if (arg == candidate.name) option = &candidate;
+      }
+      if (option == nullptr) return fail("unknown option " + arg + " (see --help)");
+      const auto value = hasValue ? Number(args[i + 1], option->lo, option->hi) : std::nullopt;
+      if (!value) {
+        return fail(std::string(option->name) + " takes a number from " + std::to_string(option->lo) + " to " +
+                    std::to_string(option->hi));
+      }
+      o.*(option->field) = *value;
+      ++i;
+    }
+  }
+  if (!o.help && !o.tcp && !o.pty) parsed.error = "--no-tcp and --no-pty leave nothing to listen on";
+  return parsed;
+}
+
+std::string HelpText() {
+  return R"(Usage: kv730r-sim [options]
+
+Simulates a KV730-R HART-to-MODBUS gateway for the commissioning tool: its settings, the
+command language, a HART instrument on each of its eight channels (transparent mode) and a
+MODBUS slave (MODBUS_RTU mode). It only listens, on 127.0.0.1 and on a pseudo-terminal of its
+own; it never connects anywhere.
+
+Transports
+  --port N          TCP port on 127.0.0.1 (default 7000; 0 picks a free port). Several
+                    clients may connect at once.
+  --no-tcp          no TCP server
+  --no-pty          no pseudo-terminal
+  --pty-link PATH   also make PATH a symlink to the pseudo-terminal (removed on exit);
+                    type PATH (or the printed device) into the window's "Serial Port:" box
+
+Replies
+  --delay MS        wait MS milliseconds before replying (default 0)
+  --chunks N        send each reply in N pieces (default 1)
+  --chunk-gap MS    pause between the pieces (default 150, longer than the window's
+                    100 ms read gap)
+  --fault MODE      none (default); silent: never reply; garble: corrupt every second
+                    byte of each reply; truncate: send only the first half of each reply
+  --verbose, -v     print every request and reply in hex
+  --help, -h        this text
+
+A request is whatever arrives in one burst: bytes are collected until 30 ms of silence.
+Set commands answer "OK", or "ERR" when unknown or malformed. "QQS#RESET#" restores the
+factory settings; "QQS#HCS:n#" chooses the channel behind transparent mode (default 1).
+The MODBUS slave answers function 3 for register addresses 0..79 (40001..40080, ten per
+channel) at the configured slave address (MODBUS TCP also accepts unit id 0 and 255).
+The start-up lines give the bound TCP port and the pseudo-terminal device.
+)";
+}
+
+}  // namespace kv::sim

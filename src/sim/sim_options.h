@@ -1,0 +1,33 @@
+// Command line of kv730r-sim.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace kv::sim {
+
+enum class Fault { None, Silent, Garble, Truncate };
+
+struct Options {
+  bool help = false;
+  bool verbose = false;
+  bool tcp = true;
+  int port = 7000;  // 0: any free port (the bound port is printed)
+  bool pty = true;
+  std::string ptyLink;  // a symlink to the pseudo-terminal, when set
+  int delayMs = 0;
+  int chunks = 1;
+  int chunkGapMs = 150;  // longer than the window's 100 ms read gap, so each chunk arrives alone
+  Fault fault = Fault::None;
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // empty when the command line was understood
+};
+
+// `args` without the program name.
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+std::string HelpText();
+
+}  // namespace kv::sim

@@ -1,0 +1,132 @@
+// The real kv730r-sim program: started on a free port and its own pseudo-terminal, it answers
+// the link check over both. Every wait is bounded.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <string>
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+QCoreApplication& App() {
+  static int argc = 1;
+  static char name[] = "test_sim";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication app(argc, argv);
+  return app;
+}
+
+// Reads the program's start-up lines until both transports are announced.
+bool ReadStartup(QProcess& process, int& port, std::string& device) {
+  const QRegularExpression tcpLine(R"(TCP on 127\.0\.0\.1:(\d+))");
+  const QRegularExpression ptyLine(R"(serial port (\S+))");
+  QString seen;
+  const QDeadlineTimer deadline(kWaitMs);
+  while (!deadline.hasExpired() && (port == 0 || device.empty())) {
+    if (!process.canReadLine() && !process.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) break;
+    while (process.canReadLine()) {
+      const QString line = QString::fromLocal8Bit(process.readLine());
+      seen += line;
+      if (const auto m = tcpLine.match(line); m.hasMatch()) port = m.captured(1).toInt();
+      if (const auto m = ptyLine.match(line); m.hasMatch()) device = m.captured(1).toStdString();
+    }
+  }
+  EXPECT_TRUE(port > 0 && !device.empty()) << seen.toStdString() << process.readAllStandardError().toStdString();
+  return port > 0 && !device.empty();
+}
+
+std::string AskOverTcp(int port, const QByteArray& request) {
+  QTcpSocket socket;
+  socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+  if (!socket.waitForConnected(kWaitMs)) return "<no connection: " + socket.errorString().toStdString() + ">";
+  socket.write(request);
+  socket.waitForBytesWritten(kWaitMs);
+  QByteArray reply;
+  const QDeadlineTimer deadline(kWaitMs);
+  while (!reply.contains("#") && !deadline.hasExpired() &&
+         socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+    reply += socket.readAll();
+  }
+  return reply.toStdString();
+}
+
+std::string AskOverSerial(const std::string& path, const std::string& request) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return "<cannot open " + path + ">";
+  termios raw{};
+  ::tcgetattr(fd, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(fd, TCSANOW, &raw);
+  std::string reply;
+  if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+    const QDeadlineTimer deadline(kWaitMs);
+    while (reply.find('#') == std::string::npos && !deadline.hasExpired()) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(deadline.remainingTime())) <= 0) break;
+      char buffer[256];
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) reply.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return reply;
+}
+
+TEST(SimProgram, AnswersTheLinkCheckOverTcpAndItsPseudoTerminal) {
+  App();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string link = dir.filePath(QStringLiteral("tty")).toStdString();
+
+  QProcess process;
+  process.start(QStringLiteral(KV_SIM_PROGRAM),
+                {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--pty-link"),
+                 QString::fromStdString(link)});
+  ASSERT_TRUE(process.waitForStarted(kWaitMs)) << process.errorString().toStdString();
+  int port = 0;
+  std::string device;
+  if (ReadStartup(process, port, device)) {
+    EXPECT_NE(AskOverTcp(port, "PPPPPP#VAR#").find("QV:"), std::string::npos);
+    EXPECT_NE(AskOverSerial(link, "PPPPPP#VAR#").find("QV:"), std::string::npos) << "through the symlink";
+    EXPECT_NE(AskOverSerial(device, "QQQ#QX#").find("QX"), std::string::npos) << "through the device";
+  }
+
+  process.terminate();
+  EXPECT_TRUE(process.waitForFinished(kWaitMs));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0);
+  struct stat info {};
+  EXPECT_NE(::lstat(link.c_str(), &info), 0) << "the symlink is removed on exit";
+  if (process.state() != QProcess::NotRunning) {
+    process.kill();
+    process.waitForFinished(kWaitMs);
+  }
+}
+
+TEST(SimProgram, RefusesAnUnknownOptionAndExplainsItsOptions) {
+  App();
+  QProcess process;
+  process.start(QStringLiteral(KV_SIM_PROGRAM), {QStringLiteral("--bogus")});
+  ASSERT_TRUE(process.waitForFinished(kWaitMs));
+  EXPECT_NE(process.exitCode(), 0);
+  EXPECT_TRUE(process.readAllStandardError().contains("--bogus"));
+
+  process.start(QStringLiteral(KV_SIM_PROGRAM), {QStringLiteral("--help")});
+  ASSERT_TRUE(process.waitForFinished(kWaitMs));
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_TRUE(process.readAllStandardOutput().contains("--fault"));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// How replies go out (delay, pieces, faults) and the command line that chooses it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/reply_plan.h"
+#include "sim/sim_options.h"
+
+namespace kv::sim {
+namespace {
+
+struct PlanCase {
+  const char* name;
+  int delayMs, chunks, gapMs;
+  std::string reply;
+  std::vector<std::string> pieces;
+  std::vector<int> times;
+};
+
+TEST(SimReplyPlan, PiecesComeInOrderAtTheirTimesAndMakeUpTheReply) {
+  const PlanCase cases[] = {
+      {"whole at once", 0, 1, 150, "QX#BA1:30#", {"QX#BA1:30#"}, {0}},
+      {"delayed", 250, 1, 150, "OK", {"OK"}, {250}},
+      {"even split", 0, 2, 150, "ABCDEF", {"ABC", "DEF"}, {0, 150}},
+      {"remainder to the first pieces", 20, 3, 100, "ABCDEFGH", {"ABC", "DEF", "GH"}, {20, 120, 220}},
+      {"more pieces than bytes", 0, 5, 10, "OK", {"O", "K"}, {0, 10}},
+      {"empty reply", 0, 3, 10, "", {}, {}},
+  };
+  for (const PlanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.delayMs = c.delayMs;
+    options.chunks = c.chunks;
+    options.chunkGapMs = c.gapMs;
+    std::vector<std::string> pieces;
+    std::vector<int> times;
+    for (const ReplyPiece& piece : PlanReply(c.reply, options)) {
+      pieces.push_back(piece.bytes);
+      times.push_back(piece.atMs);
+    }
+    EXPECT_EQ(pieces, c.pieces);
+    EXPECT_EQ(times, c.times);
+  }
+}
+
+TEST(SimReplyPlan, FaultsDamageTheReplyAsNamed) {
+  const std::string reply = "QV:V1.0-SIM#";
+  EXPECT_EQ(ApplyFault(reply, Fault::None), reply);
+  EXPECT_EQ(ApplyFault(reply, Fault::Silent), "");
+  EXPECT_EQ(ApplyFault(reply, Fault::Truncate), "QV:V1.");
+
+  const std::string garbled = ApplyFault(reply, Fault::Garble);
+  ASSERT_EQ(garbled.size(), reply.size());
+  for (std::size_t i = 0; i < reply.size(); ++i) EXPECT_EQ(garbled[i] == reply[i], i % 2 == 0) << i;
+  // A garbled link-check answer no longer passes as one.
+  EXPECT_EQ(garbled.find("QV:"), std::string::npos);
+
+  Options options;
+  options.fault = Fault::Silent;
+  EXPECT_TRUE(PlanReply(reply, options).empty());
+}
+
+TEST(SimOptions, CommandLinesThatAreUnderstood) {
+  const ParsedOptions defaults = ParseOptions({});
+  ASSERT_EQ(defaults.error, "");
+  EXPECT_TRUE(defaults.options.tcp && defaults.options.pty);
+  EXPECT_EQ(defaults.options.port, 7000);
+  EXPECT_EQ(defaults.options.chunks, 1);
+  EXPECT_EQ(defaults.options.fault, Fault::None);
+
+  const ParsedOptions all =
+      ParseOptions({"--port", "0", "--no-tcp", "--pty-link", "/tmp/x", "--delay", "40", "--chunks", "3",
+                    "--chunk-gap", "120", "--fault", "truncate", "--verbose"});
+  ASSERT_EQ(all.error, "");
+  EXPECT_EQ(all.options.port, 0);
+  EXPECT_FALSE(all.options.tcp);
+  EXPECT_TRUE(all.options.pty);
+  EXPECT_EQ(all.options.ptyLink, "/tmp/x");
+  EXPECT_EQ(all.options.delayMs, 40);
+  EXPECT_EQ(all.options.chunks, 3);
+  EXPECT_EQ(all.options.chunkGapMs, 120);
+  EXPECT_EQ(all.options.fault, Fault::Truncate);
+  EXPECT_TRUE(all.options.verbose);
+
+  EXPECT_TRUE(ParseOptions({"--help"}).options.help);
+  EXPECT_EQ(ParseOptions({"--fault", "garble"}).options.fault, Fault::Garble);
+  EXPECT_EQ(ParseOptions({"--fault", "silent", "--no-pty"}).options.fault, Fault::Silent);
+}
+
+TEST(SimOptions, CommandLinesThatAreRefused) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"--port"},          {"--port", "65536"}, {"--port", "-1"},       {"--port", "7x"},
+      {"--delay", ""},     {"--chunks", "0"},   {"--chunk-gap", "-5"},  {"--fault", "loud"},
+      {"--fault"},         {"--pty-link"},      {"--no-tcp", "--no-pty"}, {"--bogus"},
+      {"192.168.0.88"},
+  };
+  for (const auto& args : refused) {
+    std::string line;
+    for (const auto& a : args) line += a + " ";
+    EXPECT_NE(ParseOptions(args).error, "") << line;
+  }
+  // Every option the program takes is explained.
+  const std::string help = HelpText();
+  for (const char* option : {"--port", "--no-tcp", "--no-pty", "--pty-link", "--delay", "--chunks", "--chunk-gap",
+                             "--fault", "--verbose", "--help"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace kv::sim
