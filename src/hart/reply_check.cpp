@@ -1,0 +1,199 @@
+#include "hart/reply_check.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+
+#include "codec/hex_display.h"
+#include "hart/hart_reply.h"
+#include "hart/unit_table.h"
+
+namespace kv::hart {
+namespace {
+
+constexpr std::uint8_t kPreamble = 0xFF;
+constexpr std::uint8_t kShortReply = 0x06;
+constexpr std::uint8_t kLongReply = 0x86;
+constexpr std::uint8_t kCommunicationError = 0x80;
+constexpr char kNotUsed[] = {'\x7F', '\xA0', '\x00', '\x00'};
+
+std::uint8_t At(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
+
+std::string Num(std::size_t value) { return std::to_string(value); }
+
+// "100 ℃ (unit 32)"; a value that is not used shows no unit name.
+std::string VariableText(const std::string& value, std::uint8_t unitCode) {
+  const std::string code = "(unit " + Num(unitCode) + ")";
+  if (value == "not used") return value + " " + code;
+  std::string unit = UnitItems(0)[static_cast<std::size_t>(UnitCodeToItem(unitCode))];
+  unit.erase(unit.find_last_not_of(' ') + 1);
+  return value + " " + unit + " " + code;
+}
+
+void IdentityFields(std::string_view body, std::vector<ReplyField>& fields) {
+  const struct {
+    std::size_t at;
+    const char* name;
+  } bytes[] = {{1, "Manufacturer id"}, {2, "Device type"}, {3, "Preambles requested"},
+               {4, "HART revision"},   {5, "Device revision"}};
+  for (const auto& b : bytes)
+    if (b.at < body.size()) fields.push_back({b.name, Num(At(body, b.at))});
+  if (body.size() >= 12) {
+    const std::array<std::uint8_t, 3> id{At(body, 9), At(body, 10), At(body, 11)};
+    std::string hex = BytesToHexText(body.substr(9, 3));
+    hex.pop_back();
+    fields.push_back({"Device id", DeviceIdText(id) + " (" + hex + ")"});
+  }
+}
+
+void VariableFields(std::string_view body, char decimalSeparator, std::vector<ReplyField>& fields) {
+  if (body.size() >= 4) fields.push_back({"Loop current", HartFloatText(body.substr(0, 4), decimalSeparator) + " mA"});
+  const char* const names[] = {"PV", "SV", "TV", "QV"};
+  for (std::size_t v = 0; v < 4; ++v) {
+    const std::size_t unitAt = 4 + 5 * v;
+    if (unitAt + 5 > body.size()) break;
+    fields.push_back({names[v], VariableText(HartFloatText(body.substr(unitAt + 1, 4), decimalSeparator),
+                                             At(body, unitAt))});
+  }
+}
+
+}  // namespace
+
+std::string HartFloatText(std::string_view fourBytes, char decimalSeparator) {
+  if (fourBytes.size() != 4) return {};
+  if (fourBytes == std::string_view(kNotUsed, 4)) return "not used";
+  const std::uint32_t bits = static_cast<std::uint32_t>(At(fourBytes, 0)) << 24 |
+                             static_cast<std::uint32_t>(At(fourBytes, 1)) << 16 |
+                             static_cast<std::uint32_t>(At(fourBytes, 2)) << 8 | At(fourBytes, 3);
+  const float value = std::bit_cast<float>(bits);
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  char buffer[32];
+  std::string text(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+  std::replace(text.begin(), text.end(), '.', decimalSeparator);
+  return text;
+}
+
+std::string ResponseCodeText(std::uint8_t code) {
+  if (code & kCommunicationError) {
+    const struct {
+      std::uint8_t bit;
+      const char* words;
+    } bits[] = {{0x40, "vertical parity error"}, {0x20, "overrun error"},
+                {0x10, "framing error"},         {0x08, "longitudinal parity error"},
+                {0x02, "buffer overflow"}};
+    std::string text = "communication error";
+    const char* separator = ": ";
+    for (const auto& b : bits)
+      if (code & b.bit) {
+        text += separator;
+        text += b.words;
+        separator = ", ";
+      }
+    return text;
+  }
+  switch (code) {
+    case 0: return "success";
+    case 1: return "undefined command response";
+    case 2: return "invalid selection";
+    case 3: return "passed parameter too large";
+    case 4: return "passed parameter too small";
+    case 5: return "too few data bytes received";
+    case 6: return "device-specific command error";
+    case 7: return "in write protect mode";
+    case 8: return "warning: update failure";
+    case 16: return "access restricted";
+    case 32: return "device is busy";
+    case 64: return "command not implemented";
+    default: return "command-specific response code " + Num(code);
+  }
+}
+
+std::vector<std::string> DeviceStatusTexts(std::uint8_t status) {
+  const char* const words[] = {
+      "device malfunction",    "configuration changed",  "cold start",
+      "more status available", "loop current fixed",     "loop current saturated",
+      "non-primary variable out of limits", "primary variable out of limits"};
+  std::vector<std::string> texts;
+  for (int bit = 7; bit >= 0; --bit)
+    if (status & (1u << bit)) texts.emplace_back(words[7 - bit]);
+  return texts;
+}
+
+HartReplyCheck CheckHartReply(std::string_view rx, int expectedCommand, char decimalSeparator) {
+  HartReplyCheck check;
+  std::size_t d = 0;
+  for (std::size_t i = 0; i + 1 < rx.size(); ++i)
+    if (At(rx, i) == kPreamble && (At(rx, i + 1) == kShortReply || At(rx, i + 1) == kLongReply)) {
+      d = i + 1;
+      check.found = true;
+      break;
+    }
+  if (!check.found) {
+    check.notes.push_back("no reply frame: no preamble followed by a reply delimiter (06 or 86)");
+    return check;
+  }
+  check.delimiterAt = d;
+  check.longFrame = At(rx, d) == kLongReply;
+  const std::size_t commandAt = d + (check.longFrame ? 6 : 2);
+  const std::size_t countAt = commandAt + 1;
+  if (countAt >= rx.size()) {
+    check.countShort = true;
+    check.notes.push_back("frame cut short before its byte count");
+    if (commandAt < rx.size()) check.command = At(rx, commandAt);
+    return check;
+  }
+  check.command = At(rx, commandAt);
+  if (*check.command != expectedCommand)
+    check.notes.push_back("reply to command " + Num(*check.command) + ", command " +
+                          Num(static_cast<std::size_t>(expectedCommand)) + " was sent");
+
+  const std::size_t count = At(rx, countAt);
+  check.byteCount = static_cast<std::uint8_t>(count);
+  const std::size_t after = rx.size() - countAt - 1;
+  check.bytesAfterCount = after;
+  const std::string announced = "byte count " + Num(count);
+  if (after < count + 1) {
+    check.countShort = true;
+    check.byteCountWords = announced + ", but only " + Num(after) + " of its " + Num(count) +
+                           " bytes and the checksum arrived";
+  } else if (after == count + 1) {
+    check.byteCountWords = announced + ", " + Num(count) + " bytes and the checksum arrived";
+  } else {
+    check.byteCountWords = announced + ", " + Num(count) + " bytes and the checksum arrived, then " +
+                           Num(after - count - 1) + " more bytes";
+  }
+
+  const std::size_t checksumAt = countAt + 1 + count;
+  if (checksumAt < rx.size()) {
+    std::uint8_t sum = 0;
+    for (std::size_t i = d; i < checksumAt; ++i) sum ^= At(rx, i);
+    check.checksumComputed = sum;
+    check.checksumReceived = At(rx, checksumAt);
+    check.checksum = sum == check.checksumReceived ? ChecksumVerdict::Right : ChecksumVerdict::Wrong;
+  }
+
+  // Only what the count announces and what arrived is read.
+  const std::size_t usable = std::min(count, after);
+  if (count < 2) check.notes.push_back("byte count below 2: no room for the two status bytes");
+  if (usable >= 1) {
+    check.responseCode = At(rx, countAt + 1);
+    check.responseWords = ResponseCodeText(*check.responseCode);
+  }
+  if (usable >= 2) {
+    check.deviceStatus = At(rx, countAt + 2);
+    check.statusWords = DeviceStatusTexts(*check.deviceStatus);
+  }
+  if (usable > 2) {
+    const std::string_view body = rx.substr(countAt + 3, usable - 2);
+    if (*check.command == 0)
+      IdentityFields(body, check.fields);
+    else if (*check.command == 3)
+      VariableFields(body, decimalSeparator, check.fields);
+  }
+  return check;
+}
+
+}  // namespace kv::hart

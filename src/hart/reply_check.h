@@ -1,0 +1,52 @@
+// Checking a HART reply frame as it arrived: framing, the two status bytes in words, the byte
+// count against the bytes received, the checksum, and the fields of the replies to command 0
+// and command 3. Only bytes that were both announced and received are decoded.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::hart {
+
+enum class ChecksumVerdict { Right, Wrong, NotReceived };
+
+struct ReplyField {
+  std::string name;   // "Manufacturer id", "PV", ...
+  std::string value;  // "38", "100 ℃  (unit 32)", "not used"
+};
+
+struct HartReplyCheck {
+  bool found = false;           // a preamble followed by a reply delimiter (06 or 86)
+  std::size_t delimiterAt = 0;  // index of the delimiter in the received bytes
+  bool longFrame = false;
+  std::optional<std::uint8_t> command;
+  std::optional<std::uint8_t> byteCount;
+  std::size_t bytesAfterCount = 0;     // what arrived after the byte count, checksum included
+  std::string byteCountWords;          // "byte count 26, 26 bytes and the checksum arrived"
+  bool countShort = false;             // fewer bytes arrived than the count announces
+  ChecksumVerdict checksum = ChecksumVerdict::NotReceived;
+  std::uint8_t checksumComputed = 0;   // XOR from the delimiter to the byte before the checksum
+  std::uint8_t checksumReceived = 0;
+  std::optional<std::uint8_t> responseCode;
+  std::string responseWords;
+  std::optional<std::uint8_t> deviceStatus;
+  std::vector<std::string> statusWords;  // one per bit set; empty when none
+  std::vector<std::string> notes;        // anything else out of order, in words
+  std::vector<ReplyField> fields;
+};
+
+// `expectedCommand` is the command that was sent (0 or 3): it selects the fields decoded and a
+// reply carrying another command is noted.
+HartReplyCheck CheckHartReply(std::string_view rx, int expectedCommand, char decimalSeparator = '.');
+
+// The first status byte: a communication error (bit 7) or a command response code.
+std::string ResponseCodeText(std::uint8_t code);
+// The second status byte (field device status), one text per bit set, most significant first.
+std::vector<std::string> DeviceStatusTexts(std::uint8_t status);
+// "not used" for the HART not-a-number 7F A0 00 00; otherwise the single's shortest text.
+std::string HartFloatText(std::string_view fourBytes, char decimalSeparator = '.');
+
+}  // namespace kv::hart

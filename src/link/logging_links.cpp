@@ -1,0 +1,97 @@
+#include "link/logging_links.h"
+
+#include "link/request_words.h"
+
+namespace kv {
+
+// ---- Serial -------------------------------------------------------------------------------
+
+LoggingSerialLink::LoggingSerialLink(SerialLink& inner, TrafficLog& log) : inner_(inner), log_(log) {
+  inner_.onReceive = [this](const std::string& chunk) { received(chunk); };
+  inner_.onLost = [this](const std::string& reason) {
+    if (onLost) onLost(reason);
+  };
+}
+
+LoggingSerialLink::~LoggingSerialLink() {
+  // The wrapped link may outlive this one: none of its events may reach it any more.
+  inner_.onReceive = nullptr;
+  inner_.onLost = nullptr;
+}
+
+void LoggingSerialLink::open(const SerialSettings& settings) {
+  inner_.open(settings);
+  portName_ = settings.portName;
+}
+
+bool LoggingSerialLink::write(const std::string& bytes) {
+  const bool accepted = inner_.write(bytes);
+  if (accepted) log_.append(Direction::Sent, portName_, 0, DescribeFrame(bytes), bytes);
+  return accepted;
+}
+
+void LoggingSerialLink::received(const std::string& chunk) {
+  const int pending = pending_ ? pending_() : 0;
+  log_.append(Direction::Received, portName_, pending, DescribeRequest(pending), chunk);
+  if (onReceive) onReceive(chunk);
+}
+
+// ---- TCP ------------------------------------------------------------------------------------
+
+LoggingTcpClient::LoggingTcpClient(TcpClient& inner, TrafficLog& log) : inner_(inner), log_(log) {
+  inner_.onConnecting = [this] {
+    if (onConnecting) onConnecting();
+  };
+  inner_.onConnect = [this] {
+    if (onConnect) onConnect();
+  };
+  inner_.onDisconnect = [this] {
+    if (onDisconnect) onDisconnect();
+  };
+  inner_.onRead = [this] {
+    if (onRead) onRead();
+  };
+  inner_.onError = [this](int code) {
+    if (onError) onError(code);
+  };
+}
+
+LoggingTcpClient::~LoggingTcpClient() {
+  inner_.onConnecting = nullptr;
+  inner_.onConnect = nullptr;
+  inner_.onDisconnect = nullptr;
+  inner_.onRead = nullptr;
+  inner_.onError = nullptr;
+}
+
+std::string LoggingTcpClient::linkName() const {
+  return inner_.address() + ":" + std::to_string(inner_.port());
+}
+
+void LoggingTcpClient::sent(const std::string& bytes) {
+  log_.append(Direction::Sent, linkName(), 0, DescribeFrame(bytes), bytes);
+}
+
+void LoggingTcpClient::sendText(const std::string& bytes) {
+  // A send on a link that is not connected does nothing, so nothing is logged either.
+  const bool live = inner_.connected() && !bytes.empty();
+  inner_.sendText(bytes);
+  if (live) sent(bytes);
+}
+
+void LoggingTcpClient::sendBuf(const std::string& bytes) {
+  const bool live = inner_.connected() && !bytes.empty();
+  inner_.sendBuf(bytes);
+  if (live) sent(bytes);
+}
+
+std::string LoggingTcpClient::receiveText(std::size_t max) {
+  std::string text = inner_.receiveText(max);
+  if (!text.empty()) {
+    const int pending = pending_ ? pending_() : 0;
+    log_.append(Direction::Received, linkName(), pending, DescribeRequest(pending), text);
+  }
+  return text;
+}
+
+}  // namespace kv

@@ -1,0 +1,188 @@
+#include "link/traffic_log.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "link/manual_clock.h"
+#include "link/request_state.h"
+#include "link/request_words.h"
+#include "modbus/read_request.h"
+
+namespace kv {
+namespace {
+
+// Numbered wall-clock texts, so every entry's time is known.
+TrafficLog::WallClock Counter() {
+  return [n = 0]() mutable { return "T" + std::to_string(++n); };
+}
+
+// Records the listener calls with the log's size at that moment, to show that each change is
+// announced before it happens and reported after.
+struct Recorder : TrafficLog::Listener {
+  explicit Recorder(const TrafficLog& log) : log(log) {}
+  void aboutToAppend(std::size_t row) override { calls.push_back("+" + std::to_string(row) + "@" + size()); }
+  void appended(const TrafficEntry& entry) override { calls.push_back("appended " + entry.bytes + "@" + size()); }
+  void aboutToDropOldest() override { calls.push_back("-@" + size()); }
+  void droppedOldest() override { calls.push_back("dropped@" + size()); }
+  void aboutToClear() override { calls.push_back("clear@" + size()); }
+  void cleared() override { calls.push_back("cleared@" + size()); }
+  std::string size() const { return std::to_string(log.size()); }
+  const TrafficLog& log;
+  std::vector<std::string> calls;
+};
+
+TEST(TrafficLog, KeepsEntriesInOrderWithTheirTimes) {
+  ManualClock clock;
+  clock.advance(5000);
+  TrafficLog log(clock, Counter());
+  log.append(Direction::Sent, "COM4", 0, "system query", "QQQ#QX#");
+  clock.advance(320);
+  log.append(Direction::Received, "COM4", 202, "system query", std::string("QX\0\xFF", 4));
+  clock.advance(1000);
+  log.append(Direction::Sent, "127.0.0.1:7000", 0, "link check", "PPPPPP#VAR#");
+
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(TrafficColumns(log.at(0)),
+            (std::vector<std::string>{"0", "T1", "sent", "COM4", "system query",
+                                      "51 51 51 23 51 58 23", "QQQ#QX#"}));
+  EXPECT_EQ(TrafficColumns(log.at(1)),
+            (std::vector<std::string>{"320", "T2", "received", "COM4", "system query", "51 58 00 FF", "QX.."}));
+  EXPECT_EQ(log.at(1).pendingRequest, 202);
+  EXPECT_EQ(log.at(2).elapsed, 1320);
+  EXPECT_EQ(log.at(2).link, "127.0.0.1:7000");
+}
+
+TEST(TrafficLog, KeepsTheMostRecentTenThousand) {
+  ManualClock clock;
+  TrafficLog log(clock, Counter());
+  Recorder recorder(log);
+  log.addListener(&recorder);
+  const std::size_t total = TrafficLog::kCapacity + 3;
+  for (std::size_t i = 0; i < total; ++i) {
+    log.append(Direction::Sent, "COM1", 0, "", std::to_string(i));
+    clock.advance(1);
+  }
+  ASSERT_EQ(log.size(), 10000u);
+  EXPECT_EQ(log.at(0).bytes, "3");
+  EXPECT_EQ(log.at(9999).bytes, std::to_string(total - 1));
+  // Times still count from the very first entry, which is gone.
+  EXPECT_EQ(log.at(0).elapsed, 3);
+  // Once full, each append drops the oldest first; every change is told before and after.
+  const std::vector<std::string> tail(recorder.calls.end() - 4, recorder.calls.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"-@10000", "dropped@9999", "+9999@9999",
+                                            "appended " + std::to_string(total - 1) + "@10000"}));
+  EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "-@10000"), 3);
+  log.removeListener(&recorder);
+  log.append(Direction::Sent, "COM1", 0, "", "after");
+  EXPECT_EQ(recorder.calls.back(), "appended " + std::to_string(total - 1) + "@10000");
+}
+
+TEST(TrafficLog, ClearStartsTheTimesAgain) {
+  ManualClock clock;
+  TrafficLog log(clock, Counter());
+  Recorder recorder(log);
+  log.addListener(&recorder);
+  log.append(Direction::Sent, "COM1", 0, "", "a");
+  clock.advance(700);
+  log.clear();
+  EXPECT_EQ(log.size(), 0u);
+  clock.advance(50);
+  log.append(Direction::Sent, "COM1", 0, "", "b");
+  EXPECT_EQ(log.at(0).elapsed, 0);
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"+0@0", "appended a@1", "clear@1", "cleared@0",
+                                                      "+0@0", "appended b@1"}));
+}
+
+TEST(TrafficLog, LocalTimeHasMilliseconds) {
+  const std::string text = LocalTimeText();
+  ASSERT_EQ(text.size(), 12u);
+  for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 9u, 10u, 11u}) EXPECT_TRUE(std::isdigit(text[i])) << text;
+  EXPECT_EQ(text[2], ':');
+  EXPECT_EQ(text[5], ':');
+  EXPECT_EQ(text[8], '.');
+}
+
+TEST(TrafficCsv, EscapesFields) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain", "plain"},
+      {"", ""},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"line\nbreak", "\"line\nbreak\""},
+      {"cr\r", "\"cr\r\""},
+      {"semi;colon 'quote'", "semi;colon 'quote'"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(CsvField(in), out) << in;
+}
+
+TEST(TrafficCsv, WritesATitleLineAndOneLinePerEntry) {
+  ManualClock clock;
+  TrafficLog log(clock, Counter());
+  log.append(Direction::Sent, "COM4", 0, DescribeFrame(modbus::RtuReadRequest(1, 0, 10)),
+             modbus::RtuReadRequest(1, 0, 10));
+  clock.advance(12);
+  log.append(Direction::Received, "COM4", 201, "link check", "QV:\"1,2\"\r\n");
+  std::ostringstream out;
+  WriteTrafficCsv(out, log.entries());
+  EXPECT_EQ(out.str(),
+            "ms,time,direction,link,request,hex,text\r\n"
+            "0,T1,sent,COM4,\"MODBUS RTU read: slave 1, 10 registers from 40001\","
+            "01 03 00 00 00 0A C5 CD,........\r\n"
+            "12,T2,received,COM4,link check,51 56 3A 22 31 2C 32 22 0D 0A,\"QV:\"\"1,2\"\"..\"\r\n");
+}
+
+TEST(TrafficCsv, CopiedRowsAreTabSeparated) {
+  ManualClock clock;
+  TrafficLog log(clock, Counter());
+  log.append(Direction::Sent, "COM4", 0, "link check", "PPPPPP#VAR#");
+  log.append(Direction::Received, "COM4", 201, "link check", "QV:1");
+  EXPECT_EQ(TrafficRowsText({&log.at(1), &log.at(0)}),
+            "0\tT2\treceived\tCOM4\tlink check\t51 56 3A 31\tQV:1\n"
+            "0\tT1\tsent\tCOM4\tlink check\t50 50 50 50 50 50 23 56 41 52 23\tPPPPPP#VAR#\n");
+}
+
+TEST(RequestWords, DescribeTheFramesTheToolSends) {
+  const std::string hart0 = std::string(7, '\xFF') + std::string("\x02\x80\x00\x00\x82", 5);
+  const std::string hart3 = std::string(7, '\xFF') + std::string("\x82\xA6\x06\x01\x02\x03\x03\x00\x21", 9);
+  const std::string manual = std::string(7, '\xFF') + std::string("\x02\x80\x0D\x00\x8F", 5);
+  const std::string oddDelimiter = std::string(2, '\xFF') + std::string("\x01\x02", 2);
+  const std::pair<std::string, const char*> cases[] = {
+      {"PPPPPP#VAR#", "link check"},
+      {"QQQ#QX#", "system query"},
+      {"QQQ#QQ2#", "channel query 3"},
+      {"QQQ#QQ/#", "channel query"},
+      {"QQS#MD:1#", "set command MD (working mode)"},
+      {"QQS#BA1:30#", "set command BA1 (RS485 baud rate and parity)"},
+      {"QQS#DFOT0:00000#", "set command DFOT (data formats)"},
+      {"QQS#XISH0:1.000,1.000,1.000,1.000#", "set command XISH (coefficients)"},
+      {"QQS#HCS:1#", "set command HCS (transparent-mode channel)"},
+      {"QQS#ZZZ#", "set command"},
+      {"VLTRAX#PCBSN:00000000,001#", "factory command"},
+      {hart0, "HART command 0"},
+      {hart3, "HART command 3"},
+      {manual, "HART command 13"},
+      {oddDelimiter, "HART frame"},
+      {modbus::RtuReadRequest(1, 0, 10), "MODBUS RTU read: slave 1, 10 registers from 40001"},
+      {modbus::TcpReadRequest(3, 20, 4), "MODBUS TCP read: unit 3, 4 registers from 40021"},
+      {"hello", "unrecognised frame"},
+      {"", "unrecognised frame"},
+  };
+  for (const auto& [frame, words] : cases) EXPECT_EQ(DescribeFrame(frame), words) << words;
+}
+
+TEST(RequestWords, DescribeThePendingRequest) {
+  const std::pair<int, const char*> cases[] = {
+      {request::kNone, "no request pending"},       {request::kHartCommand0, "HART command 0"},
+      {request::kHartCommand3, "HART command 3"},   {request::kHartManual, "hand-typed HART frame"},
+      {request::kSetting, "set command"},           {request::kLinkCheck, "link check"},
+      {request::kSystemQuery, "system query"},      {request::kChannelQuery, "channel query"},
+      {request::kModbusTest, "MODBUS read test"},   {999, "request 999"},
+  };
+  for (const auto& [code, words] : cases) EXPECT_EQ(DescribeRequest(code), words);
+}
+
+}  // namespace
+}  // namespace kv
