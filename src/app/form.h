@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/launcher.h"
 #include "app/message_sink.h"
@@ -24,10 +25,14 @@
 #include "hart/hart_identity.h"
 #include "link/clock.h"
 #include "link/event_gate.h"
+#include "link/port_discovery.h"
 #include "link/request_state.h"
 #include "link/serial_link.h"
 #include "link/tcp_client.h"
 #include "link/timer.h"
+#include "link/traffic_log.h"
+
+class CommissioningPage;
 
 // What the window is wired to: the real clock and links in the program, fakes in tests.
 struct FormDeps {
@@ -38,6 +43,10 @@ struct FormDeps {
   Launcher& launcher;
   QString programDir;            // where "VXLINK.EXE" is looked for
   char decimalSeparator = '.';   // the user's locale
+  // The log that the logging links feed; without one the "Commissioning" page logs nothing.
+  kv::TrafficLog* traffic = nullptr;
+  // The serial devices for the port list; this machine's when not given.
+  std::function<std::vector<kv::SerialPortEntry>()> discoverPorts{};
 };
 
 class TForm1 : public QMainWindow {
@@ -192,6 +201,9 @@ class TForm1 : public QMainWindow {
   QLabel* Image2 = nullptr;
   QLabel* Image3 = nullptr;
 
+  // ---- Page "Commissioning": traffic log, decoded MODBUS and HART replies ----------------
+  CommissioningPage* Commissioning = nullptr;
+
   // ---- Non-visual parts ------------------------------------------------------------------
   kv::SerialLink& Comm1;
   kv::TcpClient& ClientSocket1;
@@ -222,6 +234,7 @@ class TForm1 : public QMainWindow {
   void ClientSocket1Read();
   void Button14Click();
   void Comm1ReceiveData(const std::string& chunk);
+  void Comm1Lost(const std::string& reason);  // the open serial device went away
   void Timer2Timer();
   void Timer3Timer();
   void Button6Click();
@@ -296,6 +309,7 @@ class TForm1 : public QMainWindow {
   void buildTransparentPage(QWidget* page);
   void buildModbusPage(QWidget* page);
   void buildWiringPages();
+  void buildCommissioningPage(const FormDeps& deps);
   void connectHandlers();
   void takeIn();  // the intake after its wait: dispatch on PendingRequest
 
@@ -303,4 +317,5 @@ class TForm1 : public QMainWindow {
   Launcher& launcher_;
   QString programDir_;
   char decimalSeparator_;
+  std::unique_ptr<kv::TrafficLog> ownTraffic_;  // when the program gave none
 };

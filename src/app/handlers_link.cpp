@@ -1,1 +1,182 @@
-// placeholder
+// Handlers of the serial and TCP links, the reply intake, the decoder tick, the time-outs and
+// the link check.
+#include <QDir>
+
+#include "app/form.h"
+#include "gateway/system_frames.h"
+#include "link/errors.h"
+
+namespace {
+
+constexpr kv::Millis kSerialIntakeWait = 300;  // lets more of a reply arrive
+constexpr kv::Millis kTcpIntakeWait = 500;
+
+constexpr int kLinkSelectorTcp = 1;  // "IP Ethernet"
+
+// Parity positions of ComboBox10; a typed text selects nothing and means no parity.
+int ParityOf(int position) { return position >= 0 && position <= 2 ? position : 0; }
+
+}  // namespace
+
+// ---- Serial port ------------------------------------------------------------------------------
+
+void TForm1::Button1Click() {
+  if (SerialOpen) {
+    SerialOpen = false;
+    Button1->setText("open");
+    Comm1.close();
+    return;
+  }
+  Comm1.close();  // in case the link still holds the port
+  kv::SerialSettings settings;
+  settings.baudRate = IntOf(ComboBox11->Text());
+  settings.parity = ParityOf(ComboBox10->ItemIndex());
+  settings.portName = SPREALCOM->Text().toStdString();
+  settings.outXonXoff = false;
+  settings.inXonXoff = false;
+  Comm1.open(settings);
+  // Each box switches the line its caption names.
+  Comm1.setDtr(CheckBox2->isChecked());  // "COM_DTR"
+  Comm1.setRts(CheckBox1->isChecked());  // "COM_RTS"
+  SerialOpen = true;
+  Button1->setText("close");
+}
+
+void TForm1::Timer4Timer() {
+  Timer4.stop();
+  SerialOpen = false;
+  Button1->setText("open serial");
+  Comm1.close();
+}
+
+void TForm1::Comm1Lost(const std::string& reason) {
+  SerialOpen = false;
+  Button1->setText("open");
+  Comm1.close();
+  ShowMessage(QString("The serial port %1 was lost: %2\nOpen it again once the device is back.")
+                  .arg(SPREALCOM->Text(), QString::fromStdString(reason)));
+}
+
+// ---- TCP client -------------------------------------------------------------------------------
+
+void TForm1::Button8Click() {
+  ClientSocket1.setAddress(Edit2->text().toStdString());
+  ClientSocket1.setPort(IntOf(Edit34->text()));
+  if (!ClientSocket1.active()) ClientSocket1.setActive(true);
+}
+
+void TForm1::Button11Click() {
+  if (ClientSocket1.active()) ClientSocket1.setActive(false);
+  Label146->setText("disconnected state");
+}
+
+void TForm1::ClientSocket1Connecting() { Label146->setText("connecting!"); }
+
+void TForm1::ClientSocket1Connect() { Label146->setText("connected"); }
+
+void TForm1::ClientSocket1Disconnect() {
+  Label146->setText("already disconnected");
+  ClientSocket1.setActive(false);
+}
+
+void TForm1::ClientSocket1Error(int errorCode) {
+  Label146->setText("connection failed");
+  throw kv::SocketError("Asynchronous socket error " + std::to_string(errorCode));
+}
+
+void TForm1::Button14Click() { launcher_.open(QDir(programDir_).filePath("VXLINK.EXE")); }
+
+// ---- Reply intake -----------------------------------------------------------------------------
+
+void TForm1::Comm1ReceiveData(const std::string& chunk) {
+  // The wait defers this intake and every program event behind it; the window stays live.
+  Gate.holdThen(kSerialIntakeWait, [this, chunk] {
+    Guard([&] {
+      kv::StoreSerialChunk(Request, chunk);
+      takeIn();
+    });
+  });
+}
+
+void TForm1::ClientSocket1Read() {
+  Gate.holdThen(kTcpIntakeWait, [this] {
+    Guard([&] {
+      // Bounded per intake; the client reports the rest with a further read event.
+      const std::string text = ClientSocket1.receiveText(kv::kTcpIntakeLimit);
+      if (text.empty()) return;  // an earlier intake already took it
+      kv::StoreTcpText(Request, text);
+      if (ComboBox2->ItemIndex() != kLinkSelectorTcp) return;  // stored, not shown
+      takeIn();
+    });
+  });
+}
+
+void TForm1::takeIn() {
+  const int pending = Request.PendingRequest;
+  const kv::IntakeAction action = kv::IntakeActionFor(pending);
+  Memo10->setPlainText(Text(kv::ReceiveDisplayText(Request, pending)));
+  Timer3.stop();
+  if (action.clearPending) Request.PendingRequest = kv::request::kNone;
+  if (action.startDecoder) Timer2.start();
+}
+
+void TForm1::Timer2Timer() {
+  Timer2.stop();
+  switch (Request.PendingRequest) {
+    case kv::request::kHartCommand0:
+      DecodeIdentityReply();
+      break;
+    case kv::request::kLinkCheck:
+      Request.PendingRequest = kv::request::kNone;
+      Request.TimeoutKind = kv::timeout::kNone;
+      DecodeLinkCheckReply();
+      break;
+    case kv::request::kHartCommand3:
+      DecodeDynamicVariablesReply();
+      break;
+    case kv::request::kSystemQuery:
+      DecodeSystemReply();  // stays pending: a later chunk is decoded again
+      break;
+    case kv::request::kChannelQuery:
+      DecodeChannelReply();
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm1::Timer3Timer() {
+  Timer3.stop();
+  switch (Request.TimeoutKind) {
+    case kv::timeout::kLink:
+      ShowMessage("Connection timeout, please contact Veltrax Electronics0419-55501627!");
+      break;
+    case kv::timeout::kQuery:
+      Label68->setText("");
+      ShowMessage("parameter query timeout!");
+      break;
+    case kv::timeout::kSet:
+      Label68->setText("set timeout");
+      ShowMessage("!");
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Link check -------------------------------------------------------------------------------
+
+void TForm1::Button6Click() {
+  ClearDisplays();
+  TxFrame = kv::gw::LinkCheckFrame();
+  Edit8->setText(Text(TxFrame));
+  SendFrame(TxFrame);
+  RecordRequest(kv::request::kLinkCheck, kv::timeout::kLink);
+}
+
+void TForm1::DecodeLinkCheckReply() {
+  if (Request.RxText.find("QV:") == std::string::npos) return;
+  for (QPushButton* button : {Button16, Button21, Button24, Button29, Button27, Button9, Button7,
+                              Button10, Button17, Button18, Button12, Button31, Button23})
+    button->setEnabled(true);
+}

@@ -20,6 +20,10 @@ class VclComboBox : public QComboBox {
 
   // The operator picked an item or typed; also SetText.
   std::function<void()> OnChange;
+  // The list is about to drop down.
+  std::function<void()> OnDropDown;
+
+  void showPopup() override;
 
  private:
   void userEdited(const QString& text);

@@ -1,0 +1,62 @@
+#include "app/commissioning/commissioning_page.h"
+
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "link/request_state.h"
+
+CommissioningPage::CommissioningPage(kv::TrafficLog& log, ModbusReplyPanel::SettingsSource channelSettings,
+                                     char decimalSeparator, QWidget* parent)
+    : QWidget(parent), log_(log) {
+  setObjectName(QStringLiteral("CommissioningPage"));
+  Traffic = new TrafficPanel(log_);
+  ModbusReply = new ModbusReplyPanel(std::move(channelSettings), decimalSeparator);
+  HartReply = new HartReplyPanel(decimalSeparator);
+
+  auto* replies = new QSplitter(Qt::Horizontal);
+  replies->addWidget(ModbusReply);
+  replies->addWidget(HartReply);
+  replies->setStretchFactor(0, 3);
+  replies->setStretchFactor(1, 2);
+  auto* split = new QSplitter(Qt::Vertical);
+  split->addWidget(Traffic);
+  split->addWidget(replies);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(split);
+
+  log_.addListener(this);
+}
+
+CommissioningPage::~CommissioningPage() { log_.removeListener(this); }
+
+void CommissioningPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ModbusReply->refreshValues();
+}
+
+void CommissioningPage::appended(const kv::TrafficEntry& entry) {
+  if (entry.direction == kv::Direction::Sent) {
+    // Only a MODBUS read replaces the request that MODBUS replies are checked against.
+    if (auto request = kv::modbus::ParseReadRequest(entry.bytes)) modbusRequest_ = request;
+    return;
+  }
+  switch (entry.pendingRequest) {
+    case kv::request::kModbusTest:
+      if (modbusRequest_)
+        ModbusReply->showReply(*modbusRequest_, entry.bytes);
+      else
+        ModbusReply->showReplyWithoutRequest();
+      break;
+    case kv::request::kHartCommand0:
+      HartReply->showReply(entry.bytes, 0);
+      break;
+    case kv::request::kHartCommand3:
+      HartReply->showReply(entry.bytes, 3);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,263 @@
+// Handlers of the channel commands ("MODBUS Parameter Configuration" page and the
+// transparent-mode channel), the custom-meter group, the coefficient key filter and the decoder
+// of the channel query's reply.
+#include <array>
+#include <optional>
+
+#include "app/form.h"
+#include "codec/hex_display.h"
+#include "codec/hex_text_parser.h"
+#include "codec/integer_text.h"
+#include "gateway/channel_frames.h"
+#include "gateway/channel_reply.h"
+#include "link/errors.h"
+
+namespace {
+
+constexpr int kChannelCount = 8;
+constexpr std::size_t kCustomCommandCap = 14;  // bytes of a custom read command
+constexpr int kCoefficientKeyLimit = 4;        // more characters than this take no further key
+constexpr char16_t kBackspace = 8;
+
+// The first register of each value pair of channel index i: 400<i>1, 400<i>3, ... 400<i>9.
+void ShowRegisters(TForm1& form, int channel) {
+  const QString prefix = "400" + QString::number(channel);
+  form.Label19->setText(prefix + "1");
+  form.Label24->setText(prefix + "3");
+  form.Label27->setText(prefix + "5");
+  form.Label28->setText(prefix + "7");
+  form.Label29->setText(prefix + "9");
+}
+
+// Start-address edits, command lists and length lists of the four parsing rows.
+struct ParsingRowControls {
+  VclComboBox* command;
+  QLineEdit* startAddress;
+  VclComboBox* length;
+};
+
+std::array<ParsingRowControls, 4> ParsingRows(const TForm1& form) {
+  return {{{form.RADCOM1, form.READADR1, form.READLG1},
+           {form.RADCOM3, form.READADR3, form.READLG3},
+           {form.RADCOM5, form.READADR5, form.READLG5},
+           {form.RADCOM7, form.READADR7, form.READLG7}}};
+}
+
+// Empties the custom read commands and the parsing rows, but not the address bits.
+void ClearCustomCommandsAndRows(TForm1& form) {
+  form.Edit4->clear();
+  form.Edit5->clear();
+  for (const ParsingRowControls& row : ParsingRows(form)) {
+    row.command->SetItemIndex(-1);
+    row.startAddress->clear();
+    row.length->SetItemIndex(-1);
+  }
+  form.ComboBox28->SetItemIndex(-1);
+  form.ComboBox29->SetItemIndex(-1);
+}
+
+// The coefficient edits accept digits, '.', '-' and backspace; at most five typed characters.
+void FilterCoefficientKey(const QLineEdit& edit, QChar& key) {
+  const char16_t c = key.unicode();
+  const bool accepted = (c >= u'0' && c <= u'9') || c == kBackspace || c == u'.' || c == u'-';
+  if (!accepted || (c != kBackspace && edit.text().size() > kCoefficientKeyLimit)) key = QChar();
+}
+
+// The custom read command `number` (1 or 2) from its enable list and hex text edit.
+void SendCustomCommand(TForm1& form, int number, const VclComboBox& enable, const QLineEdit& hexText) {
+  form.ClearDisplays();
+  const kv::HexTextResult parsed = kv::HexTextToBytes(TForm1::Bytes(hexText.text()), kCustomCommandCap);
+  if (parsed.error != kv::HexTextError::None) {
+    form.ShowMessage(kv::HexTextMessage(parsed.error));
+    return;
+  }
+  form.TxFrame =
+      kv::gw::CustomCommandFrame(form.ComboBox41->ItemIndex(), number, enable.ItemIndex(), parsed.bytes);
+  // The frame holds raw bytes: it is shown as hex text.
+  form.Edit8->setText(QString::fromStdString(kv::BytesToHexText(form.TxFrame)));
+  form.SendFrame(form.TxFrame);
+  form.RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+}
+
+}  // namespace
+
+// ---- Channel selection ------------------------------------------------------------------------
+
+void TForm1::ComboBox41Change() {
+  // Only the serial link queries on a channel change; otherwise Button31 does.
+  if (!SerialOpen) return;
+  const int channel = ComboBox41->ItemIndex();
+  ShowRegisters(*this, channel);
+  // Point the MODBUS test at the channel's ten registers.
+  Edit19->setText(QString::number(channel) + "0");
+  Edit20->setText("10");
+
+  // The channel's fields until its reply refills them; coefficients and address bits stay.
+  for (VclComboBox* box : {ComboBox6, ComboBox17, ComboBox16, ComboBox34}) box->SetItemIndex(-1);
+  Edit1->clear();
+  for (VclComboBox* box : {FAMOUT1, FAMOUT3, FAMOUT5, FAMOUT7, FAMOUT9}) box->SetItemIndex(-1);
+  GroupBox13->hide();  // a selection set here runs no ComboBox17Change
+  ClearCustomCommandsAndRows(*this);
+
+  // The system fields are not part of the channel reply; they stay empty until a system query.
+  for (VclComboBox* box : {ComboBox7, ComboBox8, ComboBox9}) box->SetItemIndex(-1);
+  Edit14->setText(QString());  // Edit14Change empties Edit18 as well
+  Edit6->clear();
+
+  ClearDisplays();
+  TxFrame = kv::gw::ChannelQueryFrame(channel);
+  Edit8->setText(Text(TxFrame));
+  Comm1.write(TxFrame);  // the serial port, whichever link ComboBox2 selects
+  RecordRequest(kv::request::kChannelQuery, kv::timeout::kQuery);
+}
+
+void TForm1::ComboBox30Change() {
+  const int channel = ComboBox30->ItemIndex();
+  ComboBox41->SetItemIndex(channel);  // runs no ComboBox41Change: nothing is sent or reset
+  if (channel >= 0 && channel < kChannelCount) ShowRegisters(*this, channel);
+}
+
+// ---- Channel commands -------------------------------------------------------------------------
+
+void TForm1::Button31Click() {
+  ClearDisplays();
+  TxFrame = kv::gw::ChannelQueryFrame(ComboBox41->ItemIndex());
+  Edit8->setText(Text(TxFrame));
+  SendFrame(TxFrame);
+  RecordRequest(kv::request::kChannelQuery, kv::timeout::kQuery);
+}
+
+void TForm1::Button10Click() {
+  ClearDisplays();
+  kv::gw::BasicSettings settings;
+  settings.channel = ComboBox41->ItemIndex();
+  settings.enable = ComboBox6->ItemIndex();
+  settings.readMode = ComboBox16->ItemIndex();
+  settings.instrumentType = ComboBox17->ItemIndex();
+  settings.preamble = ComboBox34->ItemIndex();
+  settings.bufferClearTime = IntOf(Edit1->text());
+  TxFrame = kv::gw::BasicSettingsFrame(settings);
+  Edit8->setText(Text(TxFrame));
+  SendFrame(TxFrame);
+  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+}
+
+void TForm1::Button21Click() {
+  ClearDisplays();
+  // Left to right as the lists stand on the page: current, variables 1 to 4.
+  TxFrame = kv::gw::DataFormatsFrame(
+      ComboBox41->ItemIndex(), {FAMOUT1->ItemIndex(), FAMOUT3->ItemIndex(), FAMOUT5->ItemIndex(),
+                                FAMOUT7->ItemIndex(), FAMOUT9->ItemIndex()});
+  Edit8->setText(Text(TxFrame));
+  SendFrame(TxFrame);
+  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+}
+
+// The coefficients go out as typed and have no time-out of their own: the pending request
+// stays, so the answer is taken in under it.
+void TForm1::Button15Click() {
+  ClearDisplays();
+  const std::string frame = kv::gw::CoefficientsFrame(
+      ComboBox41->ItemIndex(),
+      {Bytes(XISHU1->text()), Bytes(XISHU2->text()), Bytes(XISHU3->text()), Bytes(XISHU4->text())});
+  Edit8->setText(Text(frame));
+  SendFrame(frame);
+  Request.TimeoutKind = kv::timeout::kLink;
+}
+
+void TForm1::Button12Click() {
+  ClearDisplays();
+  const int channel = ComboBox41->ItemIndex();
+  const int addressBits = ComboBox15->ItemIndex();
+  // Row by row, so that a bad start address stops at its own row.
+  std::array<kv::gw::ParsingRow, 4> rows;
+  const auto controls = ParsingRows(*this);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i].command = controls[i].command->ItemIndex();
+    rows[i].startAddress = IntOf(controls[i].startAddress->text());
+    rows[i].length = controls[i].length->ItemIndex();
+  }
+  TxFrame = kv::gw::ParsingFormatFrame(channel, addressBits, rows);
+  Edit8->setText(Text(TxFrame));
+  SendFrame(TxFrame);
+  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+}
+
+void TForm1::Button17Click() { SendCustomCommand(*this, 1, *ComboBox28, *Edit4); }
+
+void TForm1::Button18Click() { SendCustomCommand(*this, 2, *ComboBox29, *Edit5); }
+
+void TForm1::Button5Click() {
+  ClearDisplays();
+  TxFrame = kv::gw::ChannelTestFrame(ComboBox41->ItemIndex());
+  Edit8->setText(Text(TxFrame));
+  SendFrame(TxFrame);
+  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+}
+
+void TForm1::Button3Click() {
+  ClearDisplays();
+  TxFrame = kv::gw::TransparentChannelFrame(ComboBox30->ItemIndex());
+  Edit8->setText(Text(TxFrame));
+  SendFrame(TxFrame);
+  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+}
+
+// ---- Controls without a frame -----------------------------------------------------------------
+
+void TForm1::ComboBox17Change() {
+  if (ComboBox17->ItemIndex() != 0) {
+    GroupBox13->hide();
+    return;
+  }
+  // A custom meter starts from an empty parsing group.
+  GroupBox13->show();
+  ClearCustomCommandsAndRows(*this);
+  ComboBox15->SetItemIndex(-1);
+}
+
+void TForm1::XISHU1KeyPress(QChar& key) { FilterCoefficientKey(*XISHU1, key); }
+void TForm1::XISHU2KeyPress(QChar& key) { FilterCoefficientKey(*XISHU2, key); }
+void TForm1::XISHU3KeyPress(QChar& key) { FilterCoefficientKey(*XISHU3, key); }
+void TForm1::XISHU4KeyPress(QChar& key) { FilterCoefficientKey(*XISHU4, key); }
+
+// ---- Reply --------------------------------------------------------------------------------------
+
+void TForm1::DecodeChannelReply() {
+  const kv::gw::ChannelReply reply =
+      kv::gw::DecodeChannelReply(Request.RxText, ComboBox17->ItemIndex(), ComboBox17->count());
+  // Applied in the decoder's order; a selection set here runs no change handler.
+  const auto select = [](VclComboBox* box, const std::optional<int>& index) {
+    if (index) box->SetItemIndex(*index);
+  };
+  const auto fill = [](QLineEdit* edit, const std::optional<std::string>& text) {
+    if (text) edit->setText(Text(*text));
+  };
+
+  select(ComboBox6, reply.enable);
+  select(ComboBox16, reply.readMode);
+  select(ComboBox17, reply.instrumentType);
+  select(ComboBox34, reply.preamble);
+  fill(Edit1, reply.bufferClearTime);
+  const std::array<VclComboBox*, 5> formats{FAMOUT1, FAMOUT3, FAMOUT5, FAMOUT7, FAMOUT9};
+  for (std::size_t i = 0; i < formats.size(); ++i) select(formats[i], reply.formats[i]);
+  const std::array<QLineEdit*, 4> coefficients{XISHU1, XISHU2, XISHU3, XISHU4};
+  for (std::size_t i = 0; i < coefficients.size(); ++i) fill(coefficients[i], reply.coefficients[i]);
+
+  // Unlike ComboBox17Change, the gate shows the group without emptying it.
+  if (reply.showCustomGroup) GroupBox13->setVisible(*reply.showCustomGroup);
+  select(ComboBox15, reply.addressBits);
+  const auto rows = ParsingRows(*this);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    select(rows[i].command, reply.rows[i].command);
+    fill(rows[i].startAddress, reply.rows[i].startAddress);
+    select(rows[i].length, reply.rows[i].length);
+  }
+  select(ComboBox7, reply.workingMode);
+  select(ComboBox28, reply.commands[0].enable);
+  fill(Edit4, reply.commands[0].text);
+  select(ComboBox29, reply.commands[1].enable);
+  fill(Edit5, reply.commands[1].text);
+
+  if (reply.failure) throw kv::ConversionError(kv::InvalidIntegerMessage(reply.failure->text));
+}

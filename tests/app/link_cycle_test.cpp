@@ -1,0 +1,394 @@
+// The request cycle through the window on virtual time: time-outs, reply intake, the decoder
+// tick, the link check, and the intake's wait that defers later program events.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/form_fixture.h"
+#include "support/qt_print.h"
+
+namespace kv::test {
+namespace {
+
+const QString kLinkTimeout =
+    "Connection timeout, please contact Veltrax Electronics0419-55501627!";
+
+class LinkCycleTest : public FormTest {
+ protected:
+  QString memo() const { return form->Memo10->toPlainText(); }
+
+  std::vector<QPushButton*> linkCheckButtons() const {
+    return {form->Button16, form->Button21, form->Button24, form->Button29, form->Button27,
+            form->Button9,  form->Button7,  form->Button10, form->Button17, form->Button18,
+            form->Button12, form->Button31, form->Button23};
+  }
+  // The buttons start enabled; disabling them first makes the link check's effect visible.
+  void disableLinkCheckButtons() {
+    for (QPushButton* button : linkCheckButtons()) button->setEnabled(false);
+  }
+  int enabledLinkCheckButtons() const {
+    int n = 0;
+    for (QPushButton* button : linkCheckButtons()) n += button->isEnabled() ? 1 : 0;
+    return n;
+  }
+};
+
+// ---- Time-outs ----------------------------------------------------------------------------------
+
+TEST_F(LinkCycleTest, RequestThatKeepsTheIntervalTimesOutAfterOneSecondUntilASenderSetsThree) {
+  form->RecordRequest(request::kHartManual, timeout::kSet, /*setInterval=*/false);
+  clock.advance(999);
+  EXPECT_TRUE(messages.entries.empty());
+  clock.advance(1);
+  EXPECT_EQ(messages.messages(), QStringList{"!"});
+
+  form->Button6->click();  // the link check sets 3000 ms
+  clock.advance(3000);
+  EXPECT_EQ(messages.messages(), (QStringList{"!", kLinkTimeout}));
+
+  messages.clear();
+  form->RecordRequest(request::kHartManual, timeout::kSet, /*setInterval=*/false);
+  clock.advance(2999);
+  EXPECT_TRUE(messages.entries.empty());
+  clock.advance(1);
+  EXPECT_EQ(messages.messages(), QStringList{"!"});
+}
+
+TEST_F(LinkCycleTest, SecondCommandWhileTheTimeOutRunsDoesNotRestartIt) {
+  form->Button6->click();
+  clock.advance(1000);
+  form->Button6->click();
+  clock.advance(1999);
+  EXPECT_TRUE(messages.entries.empty());
+  clock.advance(1);  // 3 s after the first command
+  EXPECT_EQ(messages.messages(), QStringList{kLinkTimeout});
+  clock.advance(10000);
+  EXPECT_EQ(messages.messages().size(), 1);
+}
+
+struct TimeoutCase {
+  int kind;
+  QString message;  // empty: no message
+  QString label68;
+};
+
+void PrintTo(const TimeoutCase& c, std::ostream* os) { *os << "kind " << c.kind; }
+
+class TimeoutMessageTest : public LinkCycleTest,
+                           public ::testing::WithParamInterface<TimeoutCase> {};
+
+TEST_P(TimeoutMessageTest, KindSelectsTheMessageAndTheRequestStaysRecorded) {
+  const TimeoutCase& c = GetParam();
+  form->Label68->setText("Current(RTU_ADR)");
+  form->RecordRequest(request::kSetting, c.kind);
+  clock.advance(3000);
+  const QStringList expected = c.message.isEmpty() ? QStringList{} : QStringList{c.message};
+  EXPECT_EQ(messages.messages(), expected);
+  EXPECT_TRUE(messages.errors().isEmpty());
+  EXPECT_EQ(form->Label68->text(), c.label68);
+  EXPECT_EQ(form->Request.PendingRequest, request::kSetting);
+  EXPECT_EQ(form->Request.TimeoutKind, c.kind);
+  EXPECT_FALSE(form->Timer3.enabled());
+  clock.advance(10000);
+  EXPECT_EQ(messages.messages(), expected);  // one tick only
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TimeoutMessageTest,
+    ::testing::Values(TimeoutCase{timeout::kLink, kLinkTimeout, "Current(RTU_ADR)"},
+                      TimeoutCase{timeout::kQuery, "parameter query timeout!", ""},
+                      TimeoutCase{timeout::kSet, "!", "set timeout"},
+                      TimeoutCase{timeout::kNone, "", "Current(RTU_ADR)"}));
+
+// ---- Intake -------------------------------------------------------------------------------------
+
+struct IntakeCase {
+  int pending;
+  std::string chunk;
+  QString shown;
+  int pendingAfter;
+  bool decoderStarted;
+};
+
+void PrintTo(const IntakeCase& c, std::ostream* os) { *os << "code " << c.pending; }
+
+class SerialIntakeTest : public LinkCycleTest, public ::testing::WithParamInterface<IntakeCase> {};
+
+TEST_P(SerialIntakeTest, ShowsTheChunkAsTheCodeSaysAfterTheWait) {
+  const IntakeCase& c = GetParam();
+  openSerial();
+  form->RecordRequest(c.pending, timeout::kQuery);
+  serial.deliver(c.chunk);
+  clock.advance(299);
+  EXPECT_EQ(memo(), "");  // still waiting for more of the reply
+  EXPECT_EQ(form->Request.RxText, "");
+  clock.advance(1);
+  EXPECT_EQ(memo(), c.shown);
+  EXPECT_EQ(form->Request.RxText, c.chunk);
+  EXPECT_EQ(form->Request.RxBytes, c.chunk);
+  EXPECT_EQ(form->Request.PendingRequest, c.pendingAfter);
+  EXPECT_EQ(form->Timer2.enabled(), c.decoderStarted);
+  EXPECT_FALSE(form->Timer3.enabled());
+  clock.advance(3000);
+  EXPECT_TRUE(messages.messages().isEmpty());  // the time-out was stopped
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, SerialIntakeTest,
+    ::testing::Values(
+        IntakeCase{request::kLinkCheck, "QV:1.0", "QV:1.0", request::kLinkCheck, true},
+        IntakeCase{request::kSystemQuery, "QX BA1:31#", "QX BA1:31#", request::kSystemQuery, true},
+        IntakeCase{request::kChannelQuery, "QQ1 MD:1#", "QQ1 MD:1#", request::kChannelQuery, true},
+        IntakeCase{request::kHartCommand0, std::string("\x06\x00\xFF", 3), "06 00 FF ",
+                   request::kHartCommand0, true},
+        IntakeCase{request::kHartCommand3, "\x86\x1A", "86 1A ", request::kHartCommand3, true},
+        IntakeCase{request::kHartManual, "\x01\x7F", "01 7F ", request::kHartManual, false},
+        IntakeCase{request::kModbusTest, std::string("\x01\x03\x00", 3), "01 03 00 ",
+                   request::kModbusTest, false},
+        IntakeCase{request::kSetting, "OK", "OK", request::kNone, false},
+        IntakeCase{request::kNone, "hello", "hello", request::kNone, false},
+        IntakeCase{777, "odd", "odd", request::kNone, false}));
+
+struct LongChunkCase {
+  int pending;
+  QString shown;
+};
+
+void PrintTo(const LongChunkCase& c, std::ostream* os) { *os << "code " << c.pending; }
+
+class LongSerialChunkTest : public LinkCycleTest,
+                            public ::testing::WithParamInterface<LongChunkCase> {};
+
+TEST_P(LongSerialChunkTest, ShowsTheFirst255CharactersAndKeepsEveryByte) {
+  std::string chunk(255, '\xAB');
+  for (int i = 0; i < 45; ++i) chunk.push_back(static_cast<char>(i * 5));  // 0 included
+  openSerial();
+  form->RecordRequest(GetParam().pending, timeout::kSet);
+  serial.deliver(chunk);
+  clock.advance(300);
+  EXPECT_EQ(memo(), GetParam().shown);
+  EXPECT_EQ(form->Request.RxText, std::string(255, '\xAB'));
+  EXPECT_EQ(form->Request.RxBytes, chunk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextAndHex, LongSerialChunkTest,
+    ::testing::Values(LongChunkCase{request::kNone, QString(255, QChar(0xAB))},
+                      LongChunkCase{request::kHartManual, QString("AB ").repeated(255)}));
+
+TEST_F(LinkCycleTest, ReplyInTwoChunksIsShownAndDecodedFromTheSecond) {
+  openSerial();
+  disableLinkCheckButtons();
+  form->Button6->click();
+  clock.advance(100);
+  serial.deliver("QV:1.0");  // taken in at 400, decoder due at 700
+  clock.advance(400);
+  serial.deliver("rest");  // taken in at 800; the decoder tick waits for it
+  clock.advance(299);
+  EXPECT_EQ(memo(), "QV:1.0");
+  EXPECT_EQ(form->Request.PendingRequest, request::kLinkCheck);
+  clock.advance(1);
+  EXPECT_EQ(memo(), "rest");
+  EXPECT_EQ(form->Request.RxText, "rest");
+  EXPECT_EQ(form->Request.PendingRequest, request::kNone);  // decoded right after the intake
+  EXPECT_EQ(enabledLinkCheckButtons(), 0);  // the decoder saw "rest", not "QV:"
+}
+
+enum class Link { Serial, Tcp };
+
+struct SelectorCase {
+  Link link;
+  int selector;
+  bool shown;
+};
+
+void PrintTo(const SelectorCase& c, std::ostream* os) {
+  *os << (c.link == Link::Serial ? "serial" : "TCP") << " data, selector " << c.selector;
+}
+
+class LinkSelectorIntakeTest : public LinkCycleTest,
+                               public ::testing::WithParamInterface<SelectorCase> {};
+
+TEST_P(LinkSelectorIntakeTest, SerialDataIsAlwaysTakenInTcpDataOnlyWithIpEthernet) {
+  const SelectorCase& c = GetParam();
+  openSerial();
+  selectLink(1);
+  connectTcp();
+  selectLink(c.selector);
+  form->RecordRequest(request::kLinkCheck, timeout::kLink);
+  if (c.link == Link::Serial)
+    serial.deliver("QV:9");
+  else
+    tcp.arrive("QV:9");
+  clock.advance(500);
+  EXPECT_EQ(form->Request.RxText, "QV:9");  // stored either way
+  EXPECT_EQ(memo(), c.shown ? "QV:9" : "");
+  EXPECT_EQ(form->Timer2.enabled(), c.shown);
+  EXPECT_EQ(form->Timer3.enabled(), !c.shown);
+  clock.advance(300);
+  EXPECT_EQ(form->Request.PendingRequest, c.shown ? request::kNone : request::kLinkCheck);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkSelectorIntakeTest,
+                         ::testing::Values(SelectorCase{Link::Serial, 0, true},
+                                           SelectorCase{Link::Serial, 1, true},
+                                           SelectorCase{Link::Tcp, 1, true},
+                                           SelectorCase{Link::Tcp, 0, false}));
+
+TEST_F(LinkCycleTest, TcpIntakeTakesABoundedPieceAndTheRestNext) {
+  selectLink(1);
+  connectTcp();
+  std::string flood(kTcpIntakeLimit, 'a');
+  flood += "tail-of-the-reply";
+  tcp.arrive(flood);
+  clock.advance(500);
+  EXPECT_EQ(form->Request.RxText.size(), kTcpIntakeLimit);
+  EXPECT_EQ(form->Request.RxBytes, std::string(kTcpIntakeLimit, 'a'));
+  EXPECT_EQ(memo().size(), static_cast<qsizetype>(kTcpIntakeLimit));
+  clock.advance(500);
+  EXPECT_EQ(form->Request.RxText, "tail-of-the-reply");
+  EXPECT_EQ(memo(), "tail-of-the-reply");
+  EXPECT_EQ(tcp.bytesAvailable(), 0u);
+}
+
+TEST_F(LinkCycleTest, ReadEventWithNothingLeftChangesNothing) {
+  selectLink(1);
+  connectTcp();
+  tcp.arrive("one");
+  tcp.fireRead();  // a second event for the same bytes
+  clock.advance(1000);
+  EXPECT_EQ(memo(), "one");
+  form->Memo10->clear();
+  clock.advance(1000);
+  EXPECT_EQ(memo(), "");
+  EXPECT_EQ(form->Request.RxText, "one");
+}
+
+// ---- Decoder tick and link check -----------------------------------------------------------------
+
+struct LinkCheckReplyCase {
+  std::string reply;
+  bool good;
+};
+
+void PrintTo(const LinkCheckReplyCase& c, std::ostream* os) { *os << '"' << c.reply << '"'; }
+
+class LinkCheckReplyTest : public LinkCycleTest,
+                           public ::testing::WithParamInterface<LinkCheckReplyCase> {};
+
+TEST_P(LinkCheckReplyTest, QvMarkerAnywhereEnablesTheCommandButtons) {
+  openSerial();
+  disableLinkCheckButtons();
+  form->Button6->click();
+  serial.deliver(GetParam().reply);
+  clock.advance(300);
+  EXPECT_EQ(enabledLinkCheckButtons(), 0);  // not before the decoder tick
+  clock.advance(300);
+  EXPECT_EQ(enabledLinkCheckButtons(), GetParam().good ? 13 : 0);
+  EXPECT_EQ(form->Request.PendingRequest, request::kNone);
+  EXPECT_EQ(form->Request.TimeoutKind, timeout::kNone);
+  EXPECT_FALSE(form->Timer2.enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, LinkCheckReplyTest,
+                         ::testing::Values(LinkCheckReplyCase{"QV:KV730 1.2", true},
+                                           LinkCheckReplyCase{"\r\nVER QV:1#", true},
+                                           LinkCheckReplyCase{"QV", false},
+                                           LinkCheckReplyCase{"qv:1.2", false},
+                                           LinkCheckReplyCase{"Q V:1", false}));
+
+TEST_F(LinkCycleTest, LateLinkCheckReplyIsStillDecodedAndLaterChunksAreJustShown) {
+  openSerial();
+  disableLinkCheckButtons();
+  form->Button6->click();
+  clock.advance(3000);
+  EXPECT_EQ(messages.messages(), QStringList{kLinkTimeout});
+
+  serial.deliver("QV:1.0");
+  clock.advance(600);
+  EXPECT_EQ(enabledLinkCheckButtons(), 13);
+  EXPECT_EQ(form->Request.PendingRequest, request::kNone);
+
+  serial.deliver("\x01late");
+  clock.advance(300);
+  EXPECT_EQ(memo(), "\x01late");
+  EXPECT_EQ(form->Request.PendingRequest, request::kNone);
+  EXPECT_FALSE(form->Timer2.enabled());
+  clock.advance(10000);
+  EXPECT_EQ(messages.messages().size(), 1);
+}
+
+TEST_F(LinkCycleTest, DecoderTickRunsOnceAndLeavesOtherCodesPending) {
+  for (const int code : {request::kSystemQuery, request::kChannelQuery, request::kHartManual}) {
+    SCOPED_TRACE(code);
+    form->Request.PendingRequest = code;
+    form->Timer2.start();
+    clock.advance(300);
+    EXPECT_FALSE(form->Timer2.enabled());
+    EXPECT_EQ(form->Request.PendingRequest, code);
+  }
+}
+
+TEST_F(LinkCycleTest, QueryStaysPendingSoEveryLaterChunkIsDecodedAgain) {
+  openSerial();
+  form->RecordRequest(request::kSystemQuery, timeout::kQuery);
+  serial.deliver("QX first");
+  clock.advance(600);
+  EXPECT_FALSE(form->Timer2.enabled());
+  serial.deliver("QX again");
+  clock.advance(300);
+  EXPECT_EQ(memo(), "QX again");
+  EXPECT_TRUE(form->Timer2.enabled());
+  EXPECT_EQ(form->Request.PendingRequest, request::kSystemQuery);
+}
+
+// ---- The intake's wait ------------------------------------------------------------------------
+
+TEST_F(LinkCycleTest, TimeOutFallingDueDuringTheWaitIsCancelledByTheIntake) {
+  openSerial();
+  form->Button6->click();
+  clock.advance(2800);
+  serial.deliver("QV:1.0");
+  clock.advance(250);  // the time-out fell due at 3000, inside the wait
+  EXPECT_TRUE(messages.entries.empty());
+  EXPECT_EQ(memo(), "");
+  clock.advance(50);
+  EXPECT_EQ(memo(), "QV:1.0");
+  clock.advance(10000);
+  EXPECT_TRUE(messages.entries.empty());
+  EXPECT_EQ(form->Request.PendingRequest, request::kNone);
+}
+
+TEST_F(LinkCycleTest, ChunkArrivingDuringTheWaitIsTakenInAfterTheFirst) {
+  openSerial();
+  form->RecordRequest(request::kNone, timeout::kSet);
+  serial.deliver("first");
+  clock.advance(100);
+  serial.deliver("second");
+  clock.advance(199);
+  EXPECT_EQ(memo(), "");
+  clock.advance(1);
+  EXPECT_EQ(memo(), "first");
+  clock.advance(299);
+  EXPECT_EQ(memo(), "first");
+  clock.advance(1);
+  EXPECT_EQ(memo(), "second");
+  EXPECT_EQ(form->Request.RxText, "second");
+}
+
+TEST_F(LinkCycleTest, OperatorCommandDuringTheWaitRunsAtOnce) {
+  openSerial();
+  serial.deliver("QV:3");
+  clock.advance(100);
+  form->Button6->click();  // not deferred: the window keeps reacting while the intake waits
+  EXPECT_EQ(form->Edit8->text(), "PPPPPP#VAR#");
+  EXPECT_EQ(serial.writes, std::vector<std::string>{"PPPPPP#VAR#"});
+  EXPECT_TRUE(form->Gate.held());
+  clock.advance(200);  // the chunk is then taken in as the reply to that link check
+  EXPECT_EQ(memo(), "QV:3");
+  EXPECT_TRUE(form->Timer2.enabled());
+}
+
+}  // namespace
+}  // namespace kv::test
