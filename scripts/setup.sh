@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the tool and its tests need. Does nothing when they are all present.
 set -euo pipefail
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libmodbus-dev socat xvfb xauth
