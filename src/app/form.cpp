@@ -58,10 +58,6 @@ void TForm1::connectHandlers() {
   const auto guarded = [this](void (TForm1::*handler)()) {
     return [this, handler] { Guard([this, handler] { (this->*handler)(); }); };
   };
-  // Link events wait, like the timer ticks, while an intake holds.
-  const auto gated = [this, guarded](void (TForm1::*handler)()) {
-    return [this, run = guarded(handler)] { Gate.post(run); };
-  };
 
   const std::pair<QPushButton*, void (TForm1::*)()> clicks[] = {
       {Button26, &TForm1::Button26Click}, {Button1, &TForm1::Button1Click},
@@ -104,18 +100,30 @@ void TForm1::connectHandlers() {
   Timer3.onTimer = guarded(&TForm1::Timer3Timer);
   Timer4.onTimer = guarded(&TForm1::Timer4Timer);
 
+  // Link events wait, like the timer ticks, while an intake holds.
   Comm1.onReceive = [this](const std::string& chunk) {
     Gate.post([this, chunk] { Guard([&] { Comm1ReceiveData(chunk); }); });
   };
   Comm1.onLost = [this](const std::string& reason) {
     Gate.post([this, reason] { Guard([&] { Comm1Lost(reason); }); });
   };
-  ClientSocket1.onConnecting = gated(&TForm1::ClientSocket1Connecting);
-  ClientSocket1.onConnect = gated(&TForm1::ClientSocket1Connect);
-  ClientSocket1.onDisconnect = gated(&TForm1::ClientSocket1Disconnect);
-  ClientSocket1.onRead = gated(&TForm1::ClientSocket1Read);
-  ClientSocket1.onError = [this](int errorCode) {
-    Gate.post([this, errorCode] { Guard([&] { ClientSocket1Error(errorCode); }); });
+  // Socket events raised inside the window's own call run at once; events from the network
+  // wait while an intake holds, and are dropped when the operator has connected anew since.
+  const auto socketEvent = [this](std::function<void()> run) {
+    if (socketCallDepth_ > 0) return run();
+    Gate.post([this, run, connection = socketConnection_] {
+      if (connection == socketConnection_) run();
+    });
+  };
+  const auto onSocket = [socketEvent, guarded](void (TForm1::*handler)()) {
+    return [socketEvent, run = guarded(handler)] { socketEvent(run); };
+  };
+  ClientSocket1.onConnecting = onSocket(&TForm1::ClientSocket1Connecting);
+  ClientSocket1.onConnect = onSocket(&TForm1::ClientSocket1Connect);
+  ClientSocket1.onDisconnect = onSocket(&TForm1::ClientSocket1Disconnect);
+  ClientSocket1.onRead = onSocket(&TForm1::ClientSocket1Read);
+  ClientSocket1.onError = [this, socketEvent](int errorCode) {
+    socketEvent([this, errorCode] { Guard([&] { ClientSocket1Error(errorCode); }); });
   };
 }
 

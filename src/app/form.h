@@ -300,6 +300,9 @@ class TForm1 : public QMainWindow {
   void RecordRequest(int pendingRequest, int timeoutKind, bool setInterval = true);
   // Shows a plain message box.
   void ShowMessage(const QString& text);
+  // Makes ClientSocket1 active or inactive. The events the client raises inside this call
+  // (connecting, the disconnect) belong to the operator's action and run at once.
+  void SetSocketActive(bool active);
   // Decimal text of the user's locale for floating values.
   char DecimalSeparator() const { return decimalSeparator_; }
 
@@ -317,5 +320,8 @@ class TForm1 : public QMainWindow {
   Launcher& launcher_;
   QString programDir_;
   char decimalSeparator_;
+  std::string openPortName_;        // the serial port as it was opened
+  int socketCallDepth_ = 0;         // inside SetSocketActive
+  unsigned socketConnection_ = 0;   // counts connects: late events of an earlier one are dropped
   std::unique_ptr<kv::TrafficLog> ownTraffic_;  // when the program gave none
 };

@@ -49,3 +49,13 @@ void TForm1::RecordRequest(int pendingRequest, int timeoutKind, bool setInterval
 }
 
 void TForm1::ShowMessage(const QString& text) { messages_.showMessage(text); }
+
+void TForm1::SetSocketActive(bool active) {
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } inCall(socketCallDepth_);
+  if (active) ++socketConnection_;
+  ClientSocket1.setActive(active);
+}

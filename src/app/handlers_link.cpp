@@ -35,6 +35,7 @@ void TForm1::Button1Click() {
   settings.outXonXoff = false;
   settings.inXonXoff = false;
   Comm1.open(settings);
+  openPortName_ = settings.portName;
   // Each box switches the line its caption names.
   Comm1.setDtr(CheckBox2->isChecked());  // "COM_DTR"
   Comm1.setRts(CheckBox1->isChecked());  // "COM_RTS"
@@ -54,7 +55,7 @@ void TForm1::Comm1Lost(const std::string& reason) {
   Button1->setText("open");
   Comm1.close();
   ShowMessage(QString("The serial port %1 was lost: %2\nOpen it again once the device is back.")
-                  .arg(SPREALCOM->Text(), QString::fromStdString(reason)));
+                  .arg(QString::fromStdString(openPortName_), QString::fromStdString(reason)));
 }
 
 // ---- TCP client -------------------------------------------------------------------------------
@@ -62,11 +63,11 @@ void TForm1::Comm1Lost(const std::string& reason) {
 void TForm1::Button8Click() {
   ClientSocket1.setAddress(Edit2->text().toStdString());
   ClientSocket1.setPort(IntOf(Edit34->text()));
-  if (!ClientSocket1.active()) ClientSocket1.setActive(true);
+  if (!ClientSocket1.active()) SetSocketActive(true);
 }
 
 void TForm1::Button11Click() {
-  if (ClientSocket1.active()) ClientSocket1.setActive(false);
+  if (ClientSocket1.active()) SetSocketActive(false);
   Label146->setText("disconnected state");
 }
 
@@ -76,7 +77,7 @@ void TForm1::ClientSocket1Connect() { Label146->setText("connected"); }
 
 void TForm1::ClientSocket1Disconnect() {
   Label146->setText("already disconnected");
-  ClientSocket1.setActive(false);
+  SetSocketActive(false);
 }
 
 void TForm1::ClientSocket1Error(int errorCode) {

@@ -304,6 +304,31 @@ INSTANTIATE_TEST_SUITE_P(
                    "connection failed", false, {"Asynchronous socket error 104."}}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
+// While a reply is taken in, network events wait; the operator's own disconnect does not.
+TEST_F(LinkHandlersTest, OperatorDisconnectDuringAnIntakeReadsDisconnectedState) {
+  selectLink(1);
+  connectTcp();
+  tcp.arrive("QV:1.0");  // the intake now waits 500 ms
+  form->Button11->click();
+  EXPECT_EQ(form->Label146->text(), "disconnected state");
+  EXPECT_FALSE(tcp.active());
+  clock.advance(1000);
+  EXPECT_EQ(form->Label146->text(), "disconnected state");
+}
+
+TEST_F(LinkHandlersTest, AnEarlierConnectionsLateCloseDoesNotDropANewConnection) {
+  selectLink(1);
+  connectTcp();
+  tcp.arrive("QV:1.0");
+  tcp.peerDisconnect();     // waits behind the intake
+  form->Button8->click();   // the operator connects again meanwhile
+  ASSERT_TRUE(tcp.active());
+  clock.advance(1000);
+  EXPECT_TRUE(tcp.active());
+  EXPECT_EQ(form->Label146->text(), "connecting!");
+  EXPECT_EQ(form->Memo10->toPlainText(), "QV:1.0");
+}
+
 TEST_F(LinkHandlersTest, ConnectUsesTheAddressAndPortOfTheWindow) {
   selectLink(1);
   form->Edit2->setText("127.0.0.1");
