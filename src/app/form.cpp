@@ -102,7 +102,11 @@ void TForm1::connectHandlers() {
 
   // Link events wait, like the timer ticks, while an intake holds.
   Comm1.onReceive = [this](const std::string& chunk) {
-    Gate.post([this, chunk] { Guard([&] { Comm1ReceiveData(chunk); }); });
+    ++serialChunksWaiting_;
+    Gate.post([this, chunk] {
+      --serialChunksWaiting_;
+      Guard([&] { Comm1ReceiveData(chunk); });
+    });
   };
   Comm1.onLost = [this](const std::string& reason) {
     Gate.post([this, reason] { Guard([&] { Comm1Lost(reason); }); });

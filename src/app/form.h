@@ -322,6 +322,7 @@ class TForm1 : public QMainWindow {
   char decimalSeparator_;
   std::string openPortName_;        // the serial port as it was opened
   int socketCallDepth_ = 0;         // inside SetSocketActive
+  int serialChunksWaiting_ = 0;     // received chunks not yet handed to Comm1ReceiveData
   unsigned socketConnection_ = 0;   // counts connects: late events of an earlier one are dropped
   std::unique_ptr<kv::TrafficLog> ownTraffic_;  // when the program gave none
 };

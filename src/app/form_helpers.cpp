@@ -9,7 +9,7 @@ void TForm1::Guard(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const kv::UserError& error) {
-    messages_.showError(QString::fromStdString(kv::ErrorBoxText(error.what())));
+    messages_.showError(QString::fromStdString(kv::ErrorBoxText(error.message)));
   }
 }
 

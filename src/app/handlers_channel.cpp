@@ -259,5 +259,5 @@ void TForm1::DecodeChannelReply() {
   select(ComboBox29, reply.commands[1].enable);
   fill(Edit5, reply.commands[1].text);
 
-  if (reply.failure) throw kv::ConversionError(kv::InvalidIntegerMessage(reply.failure->text));
+  if (reply.failure) throw kv::ConversionError(kv::InvalidIntegerMessage(Text(reply.failure->text).toStdString()));
 }

@@ -90,6 +90,9 @@ void TForm1::Button14Click() { launcher_.open(QDir(programDir_).filePath("VXLINK
 // ---- Reply intake -----------------------------------------------------------------------------
 
 void TForm1::Comm1ReceiveData(const std::string& chunk) {
+  // A chunk with a later one already waiting behind it would be replaced before anyone could
+  // see it; taking each in after its own wait would keep a flood going for minutes.
+  if (serialChunksWaiting_ > 0) return;
   // The wait defers this intake and every program event behind it; the window stays live.
   Gate.holdThen(kSerialIntakeWait, [this, chunk] {
     Guard([&] {
@@ -100,6 +103,7 @@ void TForm1::Comm1ReceiveData(const std::string& chunk) {
 }
 
 void TForm1::ClientSocket1Read() {
+  if (ClientSocket1.bytesAvailable() == 0) return;  // an earlier intake took it already
   Gate.holdThen(kTcpIntakeWait, [this] {
     Guard([&] {
       // Bounded per intake; the client reports the rest with a further read event.

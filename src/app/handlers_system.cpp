@@ -99,5 +99,5 @@ void TForm1::DecodeSystemReply() {
   if (reply.slaveAddress) Edit14->setText(Text(*reply.slaveAddress));  // mirrored into Edit18
   if (reply.pollingInterval) Edit6->setText(Text(*reply.pollingInterval));
   // What was decoded before the failing field stays shown.
-  if (reply.failure) throw kv::ConversionError(kv::InvalidIntegerMessage(reply.failure->text));
+  if (reply.failure) throw kv::ConversionError(kv::InvalidIntegerMessage(Text(reply.failure->text).toStdString()));
 }

@@ -6,7 +6,9 @@
 namespace kv {
 
 struct UserError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit UserError(const std::string& text) : std::runtime_error(text), message(text) {}
+  // The whole text: what() stops at a NUL byte, and a garbled reply may put one in a message.
+  std::string message;
 };
 // "'%s' is not a valid integer value".
 struct ConversionError : UserError {

@@ -377,6 +377,30 @@ TEST_F(LinkCycleTest, ChunkArrivingDuringTheWaitIsTakenInAfterTheFirst) {
   EXPECT_EQ(form->Request.RxText, "second");
 }
 
+// A flood must not queue one 300 ms wait per chunk: chunks that a later one would replace
+// before anyone could see them are passed over, so the window is back after two waits.
+TEST_F(LinkCycleTest, ChunksQueuedBehindALaterOneArePassedOver) {
+  openSerial();
+  form->RecordRequest(request::kNone, timeout::kSet);
+  serial.deliver("first");
+  for (const char* chunk : {"b", "c", "d", "last"}) serial.deliver(chunk);
+  clock.advance(300);
+  EXPECT_EQ(memo(), "first");
+  clock.advance(300);
+  EXPECT_EQ(memo(), "last");
+  EXPECT_FALSE(form->Gate.held());
+}
+
+TEST_F(LinkCycleTest, ReadEventsQueuedDuringAnIntakeDoNotEachWait) {
+  selectLink(1);
+  connectTcp();
+  tcp.arrive("one");
+  for (int i = 0; i < 5; ++i) tcp.fireRead();  // events for bytes the intake will take
+  clock.advance(500);
+  EXPECT_EQ(memo(), "one");
+  EXPECT_FALSE(form->Gate.held());
+}
+
 TEST_F(LinkCycleTest, OperatorCommandDuringTheWaitRunsAtOnce) {
   openSerial();
   serial.deliver("QV:3");
