@@ -5,7 +5,7 @@ BUILD ?= build
 ASAN_BUILD ?= $(BUILD)-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build build-asan run test test-plain test-asan bench clean
+.PHONY: setup build build-asan run test test-plain test-asan clean
 
 setup:
 	@scripts/setup.sh
@@ -31,6 +31,3 @@ test-asan: build-asan
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
-
-bench: build
-	@bench/run.sh $(BUILD)
