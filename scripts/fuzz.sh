@@ -9,7 +9,8 @@
 # With KV_FUZZ_MERGE=1 the inputs that add coverage are added to fuzz/corpus/<harness>
 # (libFuzzer's -merge=1: the seeds stay, only what adds coverage is added).
 # A crash, a broken invariant, a leak or a time-out is saved as fuzz/findings/<harness>-*
-# and makes the script exit with 1 once every harness has run.
+# and makes the script exit with 1 once every harness has run; so does a harness that does
+# not build (the others still run).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,15 +30,19 @@ if [ ${#harnesses[@]} -eq 0 ]; then
 fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKV_FUZZ=ON -DKV_BUILD_TESTS=OFF >"$build.configure.log" 2>&1 ||
+  -DKV_FUZZ=ON -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF >"$build.configure.log" 2>&1 ||
   { cat "$build.configure.log" >&2; exit 2; }
-# Only the fuzzers: the Qt parts of the tool are configured but not built.
-cmake --build "$build" -j2 --target "${harnesses[@]/%/_fuzzer}"
-
 mkdir -p "$root/fuzz/findings"
 declare -a summary
 found=0
 for name in "${harnesses[@]}"; do
+  # Only the fuzzers, one at a time: a harness that does not build is reported, the others run.
+  if ! cmake --build "$build" -j2 --target "${name}_fuzzer" >"$build/$name.build.log" 2>&1; then
+    found=1
+    grep -E "error" "$build/$name.build.log" | head -n 10 >&2 || true
+    summary+=("$(printf '%-16s %12s runs %6s s %8s/s   BUILD FAILED (log %s)' "$name" - - - "$build/$name.build.log")")
+    continue
+  fi
   work="$build/corpus/$name"
   log="$build/$name.log"
   mkdir -p "$work"
