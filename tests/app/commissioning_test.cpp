@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <initializer_list>
 #include <sstream>
@@ -26,17 +23,13 @@
 #include "support/fake_serial_link.h"
 #include "support/fake_tcp_client.h"
 #include "support/form_fixture.h"
+#include "support/hex_bytes.h"
 #include "support/recording_sinks.h"
+#include "support/sim_process.h"
 #include "support/wait_until.h"
 
 namespace kv::test {
 namespace {
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
 
 std::string WithCrc(std::string frame) {
   const modbus::Crc16 crc = modbus::ComputeCrc16(frame);
@@ -617,26 +610,7 @@ class SimulatorTest : public ::testing::Test {
   }
   ~SimulatorTest() override {
     form.reset();
-    if (sim.state() != QProcess::NotRunning) {
-      sim.terminate();
-      if (!sim.waitForFinished(kWaitMs)) sim.kill();
-      sim.waitForFinished(kWaitMs);
-    }
-  }
-  // Starts the simulator on a free loopback port; 0 when it did not come up.
-  int startSimulator() {
-    sim.start(QStringLiteral(KV_SIM_PROGRAM), {QStringLiteral("--port"), QStringLiteral("0"),
-                                               QStringLiteral("--no-pty")});
-    if (!sim.waitForStarted(kWaitMs)) return 0;
-    const QRegularExpression tcpLine(R"(TCP on 127\.0\.0\.1:(\d+))");
-    const QDeadlineTimer deadline(kWaitMs);
-    while (!deadline.hasExpired()) {
-      if (!sim.canReadLine() && !sim.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) break;
-      while (sim.canReadLine())
-        if (const auto m = tcpLine.match(QString::fromLocal8Bit(sim.readLine())); m.hasMatch())
-          return m.captured(1).toInt();
-    }
-    return 0;
+    sim.stop();
   }
   std::size_t received() const {
     return static_cast<std::size_t>(std::count_if(log.entries().begin(), log.entries().end(),
@@ -651,13 +625,13 @@ class SimulatorTest : public ::testing::Test {
   LoggingTcpClient loggedTcp{tcp, log};
   RecordingMessageSink messages;
   RecordingLauncher launcher;
-  QProcess sim;
+  SimProcess sim;
   std::unique_ptr<TForm1> form;
 };
 
 TEST_F(SimulatorTest, HartAndModbusRepliesOverLoopbackTcp) {
-  const int port = startSimulator();
-  ASSERT_GT(port, 0) << sim.readAllStandardError().toStdString();
+  ASSERT_TRUE(sim.start({QStringLiteral("--no-pty")})) << sim.error();
+  const int port = sim.port();
   form->ComboBox2->SetItemIndex(1);
   form->ComboBox2Change();
   form->Edit2->setText("127.0.0.1");

@@ -1,15 +1,10 @@
 // The window end to end over real links on the real clock: a pseudo-terminal with a scripted
 // gateway on its far side, and a TCP server on 127.0.0.1. Waits are bounded polls.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <QHostAddress>
-#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -18,70 +13,13 @@
 #include "link/qt_serial_link.h"
 #include "link/qt_tcp_client.h"
 #include "support/form_fixture.h"
+#include "support/gateway_texts.h"
+#include "support/pty_peer.h"
 #include "support/recording_sinks.h"
 #include "support/wait_until.h"
 
 namespace kv::test {
 namespace {
-
-constexpr const char* kLinkCheck = "PPPPPP#VAR#";
-constexpr const char* kGatewayReply = "QV:KV730-R 1.0\r\n";
-
-// The gateway's side of a pseudo-terminal: answers every link check it reads.
-class PtyGateway {
- public:
-  PtyGateway() {
-    termios raw{};
-    cfmakeraw(&raw);
-    char name[256] = {};
-    if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) return;
-    path_ = name;
-    notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readSome(); });
-  }
-  ~PtyGateway() {
-    hangUp();
-    if (slave_ >= 0) ::close(slave_);
-  }
-  bool ok() const { return master_ >= 0; }
-  const std::string& path() const { return path_; }
-  const std::string& received() const { return received_; }
-  // Closes the gateway's side: the device is gone for whoever holds the other side.
-  void hangUp() {
-    notifier_.reset();
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-  }
-  // Lets only the window hold the device, so that hanging up is seen as a loss.
-  void releaseSlave() {
-    if (slave_ >= 0) ::close(slave_);
-    slave_ = -1;
-  }
-
- private:
-  void readSome() {
-    char buffer[256];
-    const ssize_t n = ::read(master_, buffer, sizeof buffer);
-    if (n <= 0) {
-      notifier_->setEnabled(false);  // nobody on the other side: stop listening
-      return;
-    }
-    received_.append(buffer, static_cast<std::size_t>(n));
-    if (received_.size() >= answered_ + std::string(kLinkCheck).size() &&
-        received_.find(kLinkCheck, answered_) != std::string::npos) {
-      answered_ = received_.size();
-      const std::string reply = kGatewayReply;
-      if (::write(master_, reply.data(), reply.size()) < 0) notifier_->setEnabled(false);
-    }
-  }
-
-  int master_ = -1;
-  int slave_ = -1;
-  std::string path_;
-  std::string received_;
-  std::size_t answered_ = 0;
-  std::unique_ptr<QSocketNotifier> notifier_;
-};
 
 // The gateway behind a TCP server on 127.0.0.1: answers link checks, can hang up.
 class TcpGateway {
@@ -93,9 +31,9 @@ class TcpGateway {
         peer_ = socket;
         QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] {
           received_ += socket->readAll().toStdString();
-          if (received_.find(kLinkCheck) != std::string::npos) {
+          if (received_.find(kLinkCheckFrame) != std::string::npos) {
             received_.clear();
-            socket->write(kGatewayReply);
+            socket->write(kGoodLinkReply);
           }
         });
       }
@@ -136,10 +74,10 @@ class E2eLinkTest : public ::testing::Test {
   void runLinkCheck() {
     form->Button23->setEnabled(false);  // enabled again only by a good link-check reply
     form->Button6->click();
-    EXPECT_EQ(form->Edit8->text(), kLinkCheck);
+    EXPECT_EQ(form->Edit8->text(), kLinkCheckFrame);
     ASSERT_TRUE(WaitUntil([&] { return form->Button23->isEnabled(); }))
         << "memo: " << form->Memo10->toPlainText().toStdString();
-    EXPECT_EQ(form->Request.RxText, kGatewayReply);
+    EXPECT_EQ(form->Request.RxText, kGoodLinkReply);
     EXPECT_EQ(form->Memo10->toPlainText().toStdString(), "QV:KV730-R 1.0\n");  // a line break
     EXPECT_EQ(form->Request.PendingRequest, request::kNone);
     EXPECT_EQ(form->Request.TimeoutKind, timeout::kNone);
@@ -155,7 +93,7 @@ class E2eLinkTest : public ::testing::Test {
 };
 
 TEST_F(E2eLinkTest, LinkCheckOverASerialDevice) {
-  PtyGateway gateway;
+  PtyPeer gateway(AnswerLinkChecks());
   ASSERT_TRUE(gateway.ok());
   form->SPREALCOM->SetText(QString::fromStdString(gateway.path()));
   form->Button1->click();
@@ -164,7 +102,7 @@ TEST_F(E2eLinkTest, LinkCheckOverASerialDevice) {
   EXPECT_EQ(form->Button1->text(), "close");
 
   runLinkCheck();
-  EXPECT_EQ(gateway.received(), kLinkCheck);
+  EXPECT_EQ(gateway.received(), kLinkCheckFrame);
 
   form->Button1->click();
   EXPECT_FALSE(form->SerialOpen);
@@ -172,7 +110,7 @@ TEST_F(E2eLinkTest, LinkCheckOverASerialDevice) {
 }
 
 TEST_F(E2eLinkTest, SerialDeviceThatGoesAwayIsShownClosedAndOpensAgain) {
-  auto gateway = std::make_unique<PtyGateway>();
+  auto gateway = std::make_unique<PtyPeer>(AnswerLinkChecks());
   ASSERT_TRUE(gateway->ok());
   form->SPREALCOM->SetText(QString::fromStdString(gateway->path()));
   form->Button1->click();
@@ -187,7 +125,7 @@ TEST_F(E2eLinkTest, SerialDeviceThatGoesAwayIsShownClosedAndOpensAgain) {
   EXPECT_EQ(messages.entries.size(), 1u);
 
   messages.clear();
-  PtyGateway replacement;
+  PtyPeer replacement(AnswerLinkChecks());
   ASSERT_TRUE(replacement.ok());
   form->SPREALCOM->SetText(QString::fromStdString(replacement.path()));
   form->Button1->click();

@@ -1,11 +1,7 @@
 // The gateway pages end to end over a real serial device: a pseudo-terminal whose far side plays
 // the gateway, the real serial link on the real clock, the window offscreen. Waits are bounded.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <QSocketNotifier>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +12,7 @@
 #include "link/qt_serial_link.h"
 #include "support/fake_tcp_client.h"
 #include "support/form_fixture.h"
+#include "support/pty_peer.h"
 #include "support/recording_sinks.h"
 #include "support/wait_until.h"
 
@@ -29,54 +26,21 @@ const std::string kChannelReply =
     "QQ0#HART0:1,1,00,7,020#DFO0:10321#XISH0:2.500,1.250,0.001,-1.00#"
     "ZDY0:8,1030,0000,0000,0000#MD:1#CAMD01:1<03,01 03 00#CAMD02:0<00,#";
 
-// The gateway's side of a pseudo-terminal: answers each query it knows, once per query read.
-class ScriptedGateway {
- public:
-  explicit ScriptedGateway(std::vector<std::pair<std::string, std::string>> script)
-      : script_(std::move(script)) {
-    termios raw{};
-    cfmakeraw(&raw);
-    char name[256] = {};
-    if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) return;
-    path_ = name;
-    notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readSome(); });
-  }
-  ~ScriptedGateway() {
-    notifier_.reset();
-    if (master_ >= 0) ::close(master_);
-    if (slave_ >= 0) ::close(slave_);
-  }
-  bool ok() const { return master_ >= 0; }
-  const std::string& path() const { return path_; }
-  const std::vector<std::string>& requests() const { return requests_; }
-
- private:
-  void readSome() {
-    char buffer[256];
-    const ssize_t n = ::read(master_, buffer, sizeof buffer);
-    if (n <= 0) {
-      notifier_->setEnabled(false);
-      return;
-    }
-    pending_.append(buffer, static_cast<std::size_t>(n));
-    for (const auto& [query, answer] : script_) {
-      const std::size_t at = pending_.find(query);
+// A gateway script: answers each query it knows, once per query read, and notes what it answered.
+PtyPeer::Script Answering(std::vector<std::pair<std::string, std::string>> script,
+                          std::vector<std::string>& answered) {
+  return [script = std::move(script), &answered](std::string& unconsumed) {
+    std::string replies;
+    for (const auto& [query, answer] : script) {
+      const std::size_t at = unconsumed.find(query);
       if (at == std::string::npos) continue;
-      requests_.push_back(query);
-      pending_.erase(0, at + query.size());
-      if (::write(master_, answer.data(), answer.size()) < 0) notifier_->setEnabled(false);
+      answered.push_back(query);
+      unconsumed.erase(0, at + query.size());
+      replies += answer;
     }
-  }
-
-  std::vector<std::pair<std::string, std::string>> script_;
-  int master_ = -1;
-  int slave_ = -1;
-  std::string path_;
-  std::string pending_;
-  std::vector<std::string> requests_;
-  std::unique_ptr<QSocketNotifier> notifier_;
-};
+    return replies;
+  };
+}
 
 class GatewayPtyTest : public ::testing::Test {
  protected:
@@ -100,7 +64,8 @@ class GatewayPtyTest : public ::testing::Test {
 };
 
 TEST_F(GatewayPtyTest, SystemAndChannelQueriesFillTheirPages) {
-  ScriptedGateway gateway({{"QQQ#QX#", kSystemReply}, {"QQQ#QQ0#", kChannelReply}});
+  std::vector<std::string> answered;
+  PtyPeer gateway(Answering({{"QQQ#QX#", kSystemReply}, {"QQQ#QQ0#", kChannelReply}}, answered));
   ASSERT_TRUE(gateway.ok());
   form->SPREALCOM->SetText(QString::fromStdString(gateway.path()));
   form->Button1->click();
@@ -133,7 +98,7 @@ TEST_F(GatewayPtyTest, SystemAndChannelQueriesFillTheirPages) {
   // The system page keeps what its own reply gave.
   EXPECT_EQ(form->Edit14->text(), "012");
 
-  EXPECT_EQ(gateway.requests(), (std::vector<std::string>{"QQQ#QX#", "QQQ#QQ0#"}));
+  EXPECT_EQ(answered, (std::vector<std::string>{"QQQ#QX#", "QQQ#QQ0#"}));
   EXPECT_EQ(form->Request.PendingRequest, request::kChannelQuery);
   EXPECT_TRUE(messages.entries.empty()) << messages.entries.front().text.toStdString();
 

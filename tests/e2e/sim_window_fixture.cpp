@@ -27,12 +27,14 @@ SimWindowTest::~SimWindowTest() {
 }
 
 void SimWindowTest::startSimulator(const QStringList& extraOptions) {
-  ASSERT_TRUE(sim.start(extraOptions)) << sim.error();
+  ASSERT_TRUE(simDir.isValid()) << "no temporary directory for the pseudo-terminal's symlink";
+  ptyLink = simDir.filePath(QStringLiteral("tty"));
+  ASSERT_TRUE(sim.start(QStringList{QStringLiteral("--pty-link"), ptyLink} + extraOptions)) << sim.error();
 }
 
 void SimWindowTest::openLink(Link link) {
   if (link == Link::Serial) {
-    form->SPREALCOM->SetText(sim.ptyLink());
+    form->SPREALCOM->SetText(ptyLink);
     form->Button1->click();
     ASSERT_TRUE(form->SerialOpen) << shown();
     return;
@@ -40,7 +42,7 @@ void SimWindowTest::openLink(Link link) {
   Pick(form->ComboBox2, 1);  // "IP Ethernet"
   ASSERT_TRUE(form->Button8->isEnabled());
   form->Edit2->setText("127.0.0.1");
-  form->Edit34->setText(QString::number(sim.tcpPort()));
+  form->Edit34->setText(QString::number(sim.port()));
   form->Button8->click();
   ASSERT_NO_FATAL_FAILURE(waitFor([&] { return form->Label146->text() == "connected"; }, "the TCP connection"));
 }

@@ -6,17 +6,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "app/form.h"
-#include "e2e/simulator_process.h"
 #include "link/qt_clock.h"
 #include "link/qt_serial_link.h"
 #include "link/qt_tcp_client.h"
 #include "support/recording_sinks.h"
+#include "support/sim_process.h"
 
 namespace kv::test {
 
@@ -53,7 +54,10 @@ class SimWindowTest : public ::testing::Test {
   std::string memo() const { return form->Memo10->toPlainText().toStdString(); }
   std::string shown() const;  // both displays and the message boxes, for failure output
 
-  SimulatorProcess sim;
+  SimProcess sim;
+  QTemporaryDir simDir;
+  // A symlink to the simulator's pseudo-terminal: what the operator types as the serial port.
+  QString ptyLink;
   QtClock clock;
   QtSerialLink serial{clock};
   QtTcpClient tcp;

@@ -12,7 +12,7 @@
 #include <functional>
 #include <random>
 
-#include "faults/pty_peer.h"
+#include "support/pty_peer.h"
 #include "faults/real_window.h"
 #include "faults/tcp_peer.h"
 #include "faults/window_watch.h"

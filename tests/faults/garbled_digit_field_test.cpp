@@ -2,7 +2,7 @@
 // what was decoded before it stays, and nothing after it is decoded.
 #include <gtest/gtest.h>
 
-#include "faults/pty_peer.h"
+#include "support/pty_peer.h"
 #include "faults/real_window.h"
 #include "support/qt_print.h"
 #include "support/wait_until.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "faults/pty_peer.h"
+#include "support/pty_peer.h"
 #include "faults/real_window.h"
-#include "faults/sim_process.h"
+#include "support/sim_process.h"
 #include "faults/tcp_peer.h"
 #include "link/request_state.h"
 #include "support/qt_print.h"
@@ -119,7 +119,7 @@ class Conversation {
 
   // Starts the gateways; false (with the reason in failures()) when one did not come up.
   bool start() {
-    if (!clean_.start({})) return fail("the clean simulator did not start: " + clean_.errors());
+    if (!clean_.start({})) return fail("the clean simulator did not start: " + clean_.error());
     if (case_.source == Source::RandomPeer) {
       // Each request gets noise on one link and keys on the other.
       auto replies = std::make_shared<RandomReplies>(serial() ? 17 : 7919, serial());
@@ -134,7 +134,7 @@ class Conversation {
     } else {
       const QString fault = case_.source == Source::SimGarble ? "garble" : "truncate";
       if (!damaged_.start({"--fault", fault}))
-        return fail("the damaging simulator did not start: " + damaged_.errors());
+        return fail("the damaging simulator did not start: " + damaged_.error());
     }
     steps_ = plan();
     return true;

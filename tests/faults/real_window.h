@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/form.h"
-#include "faults/gateway_texts.h"
+#include "support/gateway_texts.h"
 #include "link/logging_links.h"
 #include "link/qt_clock.h"
 #include "link/qt_serial_link.h"

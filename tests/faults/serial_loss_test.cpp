@@ -8,9 +8,9 @@
 #include <memory>
 #include <utility>
 
-#include "faults/pty_peer.h"
+#include "support/pty_peer.h"
 #include "faults/real_window.h"
-#include "faults/sim_process.h"
+#include "support/sim_process.h"
 #include "support/qt_print.h"
 #include "support/wait_until.h"
 
@@ -129,7 +129,7 @@ TEST_P(SimulatorEnds, PortIsShownClosedOnceAndOpensAgainOnTheRestartedSimulator)
   const QStringList options{"--no-tcp", "--pty-link", port};
   {
     SimProcess sim;
-    ASSERT_TRUE(sim.start(options)) << sim.errors();
+    ASSERT_TRUE(sim.start(options)) << sim.error();
     ASSERT_TRUE(w.openSerial(port.toStdString()));
     ASSERT_TRUE(w.linkCheckSucceeds());
 
@@ -145,7 +145,7 @@ TEST_P(SimulatorEnds, PortIsShownClosedOnceAndOpensAgainOnTheRestartedSimulator)
 
   w.messages.clear();
   SimProcess restarted;
-  ASSERT_TRUE(restarted.start(options)) << restarted.errors();
+  ASSERT_TRUE(restarted.start(options)) << restarted.error();
   w.form->Button1->click();  // the same name, opened again
   ASSERT_TRUE(w.form->SerialOpen) << Boxes(w.messages).join('|').toStdString();
   EXPECT_EQ(w.form->Button1->text(), "close");

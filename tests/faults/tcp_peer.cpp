@@ -5,7 +5,7 @@
 #include <QHostAddress>
 #include <memory>
 
-#include "faults/gateway_texts.h"
+#include "support/gateway_texts.h"
 
 namespace kv::test {
 

@@ -3,6 +3,7 @@
 #include "codec/hex_display.h"
 #include "gateway/channel_frames.h"
 #include "gateway/system_frames.h"
+#include "support/hex_bytes.h"
 
 namespace kv::gw {
 namespace {
@@ -18,7 +19,7 @@ constexpr int kAddressBits8 = 5;       // ComboBox15
 constexpr int kInspector001 = 1;       // JIANZHI
 const std::array<std::string, 4> kDefaultCoefficients = {"1.000", "1.000", "1.000", "1.000"};
 
-std::string Bytes(std::initializer_list<unsigned char> bytes) { return std::string(bytes.begin(), bytes.end()); }
+using kv::test::Bytes;
 
 TEST(Frames, AreBuiltByteForByte) {
   const ParsingRow noRow{kNone, 0, kNone};

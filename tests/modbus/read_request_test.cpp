@@ -5,15 +5,12 @@
 #include <initializer_list>
 
 #include "modbus/crc16.h"
+#include "support/hex_bytes.h"
 
 namespace kv::modbus {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
+using kv::test::Bytes;
 
 struct Fields {
   std::int32_t slave, start, quantity;

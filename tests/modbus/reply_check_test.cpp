@@ -8,15 +8,12 @@
 #include "modbus/crc16.h"
 #include "modbus/read_request.h"
 #include "modbus/register_values.h"
+#include "support/hex_bytes.h"
 
 namespace kv::modbus {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
+using kv::test::Bytes;
 
 std::string WithCrc(std::string frame) {
   const Crc16 crc = ComputeCrc16(frame);

@@ -1,30 +1,16 @@
 // Helpers for the simulator tests: byte strings, hex for readable failures, one exchange.
 #pragma once
 #include <cstdint>
-#include <cstdio>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "sim/gateway.h"
+#include "support/hex_bytes.h"
 
 namespace kv::sim::test {
 
-inline std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(static_cast<std::uint8_t>(v)));
-  return out;
-}
-
-inline std::string Hex(std::string_view bytes) {
-  std::string out;
-  char digits[4];
-  for (char c : bytes) {
-    std::snprintf(digits, sizeof digits, "%02X ", static_cast<unsigned>(static_cast<std::uint8_t>(c)));
-    out += digits;
-  }
-  return out;
-}
+using kv::test::Bytes;
+using kv::test::Hex;
 
 inline std::uint8_t At(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes.at(i)); }
 

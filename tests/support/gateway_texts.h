@@ -1,4 +1,4 @@
-// The gateway texts that the fault tests' own peers and the window exchange.
+// The gateway texts that the tests' own peers and the window exchange.
 #pragma once
 
 namespace kv::test {

@@ -1,12 +1,31 @@
-// Frames written in tests as the hex text the displays show ("FF 02 80"), as bytes for the links.
+// Frames written in tests as the hex text the displays show ("FF 02 80") or as lists of values,
+// turned into bytes for the links and back into hex for readable failures.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 namespace kv::test {
+
+inline std::string Bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out.push_back(static_cast<char>(static_cast<std::uint8_t>(v)));
+  return out;
+}
+
+inline std::string Hex(std::string_view bytes) {
+  std::string out;
+  char digits[4];
+  for (char c : bytes) {
+    std::snprintf(digits, sizeof digits, "%02X ", static_cast<unsigned>(static_cast<std::uint8_t>(c)));
+    out += digits;
+  }
+  return out;
+}
 
 inline std::string FromHex(std::string_view text) {
   std::istringstream groups{std::string(text)};

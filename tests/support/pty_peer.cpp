@@ -1,4 +1,4 @@
-#include "faults/pty_peer.h"
+#include "support/pty_peer.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "faults/gateway_texts.h"
+#include "support/gateway_texts.h"
 
 namespace kv::test {
 
