@@ -1,16 +1,14 @@
 // Pages "4-Wiring Diagram" and "2-Wiring Diagram": one picture each, shown at its own size from
 // its top-left corner and cut at the page's edges.
-#include <QPixmap>
-
 #include "app/form.h"
+#include "app/widgets/lazy_picture.h"
 #include "app/widgets/placement.h"
 
 namespace {
 
 QLabel* Picture(QWidget* page, const char* name, const QString& resource, int x, int y, int width,
                 int height) {
-  auto* picture = layout::Named(new QLabel(page), name, x, y, width, height);
-  picture->setPixmap(QPixmap(resource));
+  auto* picture = layout::Named(new LazyPicture(resource, page), name, x, y, width, height);
   picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return picture;
 }

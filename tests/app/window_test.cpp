@@ -644,10 +644,12 @@ TEST_F(WindowTest, PicturesAndPageGrabs) {
   EXPECT_EQ(form->Image1->pixmap().size(), logo.size());
   EXPECT_FALSE(form->Image2->hasScaledContents());
   EXPECT_FALSE(form->Image3->hasScaledContents());
-  EXPECT_EQ(form->Image2->pixmap().size(), QSize(1126, 474));
-  EXPECT_EQ(form->Image3->pixmap().size(), QSize(1106, 463));
+  // The diagrams are decoded when their page is first shown, not at start-up.
+  EXPECT_TRUE(form->Image2->pixmap().isNull());
+  EXPECT_TRUE(form->Image3->pixmap().isNull());
 
   form->show();
+  EXPECT_TRUE(form->Image2->pixmap().isNull());
   const QString shots = qEnvironmentVariable("KV_SHOTS_DIR");
   if (!shots.isEmpty()) QDir().mkpath(shots);
   const std::vector<std::pair<int, const QPixmap*>> diagrams = {{3, &four}, {4, &two}};
@@ -663,6 +665,7 @@ TEST_F(WindowTest, PicturesAndPageGrabs) {
     for (const auto& [diagramPage, picture] : diagrams) {
       if (diagramPage != index) continue;
       const QLabel* image = diagramPage == 3 ? form->Image2 : form->Image3;
+      EXPECT_EQ(image->pixmap().size(), picture->size());
       // The page shows the picture from the point that lies at the page's top-left corner, as
       // far as both the picture's box and the page reach.
       const QPoint offset = -image->pos();
