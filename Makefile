@@ -5,7 +5,7 @@ BUILD ?= build
 ASAN_BUILD ?= $(BUILD)-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build build-asan run test test-plain test-asan clean
+.PHONY: setup build build-asan run test test-plain test-asan bench clean
 
 setup:
 	@scripts/setup.sh
@@ -15,7 +15,7 @@ build: setup
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: setup
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON > /dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF > /dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 run: build
@@ -28,6 +28,10 @@ test-plain: build
 
 test-asan: build-asan
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Prints the benchmark figures (about 20 minutes; see bench/run.sh to shorten a run).
+bench: build
+	@bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

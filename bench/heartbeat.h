@@ -1,0 +1,54 @@
+// A 5 ms precise timer on the window's thread that records how late each of its ticks comes:
+// whatever holds the thread shows up as lateness. Ticks that a held thread swallowed count too,
+// each as late as it was kept waiting, so that the percentiles weigh a hold by its length.
+// For the worst gap of a series it also tells where the time went, from the kernel's account
+// of the thread: running (the window's own work), waiting for a processor (the machine was
+// busy with others), or neither (the thread was blocked, e.g. asleep in a call).
+#pragma once
+#include <QTimer>
+#include <cstdint>
+#include <vector>
+
+namespace kv::bench {
+
+struct Stall {
+  double lateMs = 0;
+  double runningMs = 0;
+  double waitingMs = 0;  // runnable, but no processor free
+};
+
+struct HeartbeatSeries {
+  std::vector<double> lateness;  // ms, one per tick due
+  Stall worst;
+};
+
+class Heartbeat {
+ public:
+  static constexpr int kIntervalMs = 5;
+  Heartbeat();
+  ~Heartbeat();
+  Heartbeat(const Heartbeat&) = delete;
+  Heartbeat& operator=(const Heartbeat&) = delete;
+
+  // On the window's thread.
+  void start();
+  void stop();
+  // Everything since the last take, which starts a new series.
+  HeartbeatSeries take();
+
+ private:
+  struct ThreadTimes {
+    std::int64_t runningNs = 0;
+    std::int64_t waitingNs = 0;
+  };
+  ThreadTimes threadTimes() const;
+  void tick();
+
+  QTimer timer_;
+  int schedstat_ = -1;  // this thread's scheduler account, kept open
+  std::int64_t last_ = 0;
+  ThreadTimes lastTimes_;
+  HeartbeatSeries series_;
+};
+
+}  // namespace kv::bench

@@ -1,0 +1,57 @@
+// The window wired as the program wires it (real clock, serial port, TCP client, traffic log
+// and its logging links), except that message boxes are recorded instead of shown, so that a
+// time-out cannot stop a run.
+#pragma once
+#include <QStringList>
+#include <memory>
+
+#include "app/form.h"
+#include "app/launcher.h"
+#include "app/message_sink.h"
+#include "holding_links.h"
+#include "link/logging_links.h"
+#include "link/qt_clock.h"
+#include "link/qt_serial_link.h"
+#include "link/qt_tcp_client.h"
+#include "link/traffic_log.h"
+
+namespace kv::bench {
+
+class RecordedMessages : public MessageSink {
+ public:
+  void showMessage(const QString& text) override { texts.push_back(text); }
+  void showError(const QString& text) override { texts.push_back(text); }
+  QStringList texts;
+};
+
+class NoLauncher : public Launcher {
+ public:
+  void open(const QString&) override {}
+};
+
+class WindowRig {
+ public:
+  // holdMs > 0: every reply holds the window's thread that long before the window sees it.
+  explicit WindowRig(Millis holdMs = 0);
+  ~WindowRig();
+  WindowRig(const WindowRig&) = delete;
+  WindowRig& operator=(const WindowRig&) = delete;
+
+  TForm1& form() { return *form_; }
+  const QStringList& messages() const { return messages_.texts; }
+
+ private:
+  QtClock clock_;
+  QtSerialLink serial_{clock_};
+  QtTcpClient tcp_;
+  TrafficLog traffic_{clock_};
+  LoggingSerialLink loggedSerial_{serial_, traffic_};
+  LoggingTcpClient loggedTcp_{tcp_, traffic_};
+  std::unique_ptr<HoldingSerialLink> heldSerial_;
+  std::unique_ptr<HoldingTcpClient> heldTcp_;
+  RecordedMessages messages_;
+  NoLauncher launcher_;
+  std::unique_ptr<TForm1> form_;
+};
+
+}  // namespace kv::bench
