@@ -28,6 +28,23 @@ void ExpectChangedExactly(const States& before, const States& after, const State
   }
 }
 
+// A query has just been sent: its reply comes in, is decoded, and changes exactly `expected`.
+class ReplyTest : public FormTest {
+ protected:
+  void ExpectReplyDecoded(const std::string& reply, const States& expected, const QString& error,
+                          int pendingAfter) {
+    const States before = ControlStates(*form);
+    serial.deliver(reply);
+    clock.advance(kReplyToDecode);
+
+    EXPECT_EQ(form->Memo10->toPlainText(), QString::fromStdString(reply));
+    ExpectChangedExactly(before, ControlStates(*form), expected);
+    EXPECT_EQ(messages.errors(), error.isEmpty() ? QStringList{} : QStringList{error});
+    EXPECT_TRUE(messages.messages().isEmpty());
+    EXPECT_EQ(form->Request.PendingRequest, pendingAfter);
+  }
+};
+
 // ---- System parameter reply ---------------------------------------------------------------------
 
 struct SystemReplyCase {
@@ -68,7 +85,7 @@ const SystemReplyCase kSystemReplies[] = {
     {"AddressCutShortIsMissing", "QX MD:1 ADR:01", {{"ComboBox7", "1|MODBUS_RTU Mode"}}, ""},
 };
 
-class SystemReplyTest : public FormTest, public ::testing::WithParamInterface<SystemReplyCase> {};
+class SystemReplyTest : public ReplyTest, public ::testing::WithParamInterface<SystemReplyCase> {};
 
 TEST_P(SystemReplyTest, FillsTheSystemPage) {
   const SystemReplyCase& c = GetParam();
@@ -79,16 +96,7 @@ TEST_P(SystemReplyTest, FillsTheSystemPage) {
   form->Edit14->setText("777");
   form->Edit6->setText("999");
   form->Button23->click();
-  const States before = ControlStates(*form);
-
-  serial.deliver(c.reply);
-  clock.advance(kReplyToDecode);
-
-  EXPECT_EQ(form->Memo10->toPlainText(), QString::fromStdString(c.reply));
-  ExpectChangedExactly(before, ControlStates(*form), c.expected);
-  EXPECT_EQ(messages.errors(), c.error.isEmpty() ? QStringList{} : QStringList{c.error});
-  EXPECT_TRUE(messages.messages().isEmpty());
-  EXPECT_EQ(form->Request.PendingRequest, request::kSystemQuery);
+  ExpectReplyDecoded(c.reply, c.expected, c.error, request::kSystemQuery);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, SystemReplyTest, ::testing::ValuesIn(kSystemReplies),
@@ -198,7 +206,7 @@ const ChannelReplyCase kChannelReplies[] = {
      ""},
 };
 
-class ChannelReplyTest : public FormTest, public ::testing::WithParamInterface<ChannelReplyCase> {};
+class ChannelReplyTest : public ReplyTest, public ::testing::WithParamInterface<ChannelReplyCase> {};
 
 TEST_P(ChannelReplyTest, FillsTheChannelPage) {
   const ChannelReplyCase& c = GetParam();
@@ -214,16 +222,7 @@ TEST_P(ChannelReplyTest, FillsTheChannelPage) {
   form->ComboBox17->SetItemIndex(c.typeBefore);
   form->GroupBox13->setVisible(c.customShownBefore);
   form->Button31->click();
-  const States before = ControlStates(*form);
-
-  serial.deliver(c.reply);
-  clock.advance(kReplyToDecode);
-
-  EXPECT_EQ(form->Memo10->toPlainText(), QString::fromStdString(c.reply));
-  ExpectChangedExactly(before, ControlStates(*form), c.expected);
-  EXPECT_EQ(messages.errors(), c.error.isEmpty() ? QStringList{} : QStringList{c.error});
-  EXPECT_TRUE(messages.messages().isEmpty());
-  EXPECT_EQ(form->Request.PendingRequest, request::kChannelQuery);
+  ExpectReplyDecoded(c.reply, c.expected, c.error, request::kChannelQuery);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ChannelReplyTest, ::testing::ValuesIn(kChannelReplies),
