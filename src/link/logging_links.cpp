@@ -6,19 +6,6 @@ namespace kv {
 
 // ---- Serial -------------------------------------------------------------------------------
 
-LoggingSerialLink::LoggingSerialLink(SerialLink& inner, TrafficLog& log) : inner_(inner), log_(log) {
-  inner_.onReceive = [this](const std::string& chunk) { received(chunk); };
-  inner_.onLost = [this](const std::string& reason) {
-    if (onLost) onLost(reason);
-  };
-}
-
-LoggingSerialLink::~LoggingSerialLink() {
-  // The wrapped link may outlive this one: none of its events may reach it any more.
-  inner_.onReceive = nullptr;
-  inner_.onLost = nullptr;
-}
-
 void LoggingSerialLink::open(const SerialSettings& settings) {
   inner_.open(settings);
   portName_ = settings.portName;
@@ -33,36 +20,10 @@ bool LoggingSerialLink::write(const std::string& bytes) {
 void LoggingSerialLink::received(const std::string& chunk) {
   const int pending = pending_ ? pending_() : 0;
   log_.append(Direction::Received, portName_, pending, DescribeRequest(pending), chunk);
-  if (onReceive) onReceive(chunk);
+  ForwardingSerialLink::received(chunk);
 }
 
 // ---- TCP ------------------------------------------------------------------------------------
-
-LoggingTcpClient::LoggingTcpClient(TcpClient& inner, TrafficLog& log) : inner_(inner), log_(log) {
-  inner_.onConnecting = [this] {
-    if (onConnecting) onConnecting();
-  };
-  inner_.onConnect = [this] {
-    if (onConnect) onConnect();
-  };
-  inner_.onDisconnect = [this] {
-    if (onDisconnect) onDisconnect();
-  };
-  inner_.onRead = [this] {
-    if (onRead) onRead();
-  };
-  inner_.onError = [this](int code) {
-    if (onError) onError(code);
-  };
-}
-
-LoggingTcpClient::~LoggingTcpClient() {
-  inner_.onConnecting = nullptr;
-  inner_.onConnect = nullptr;
-  inner_.onDisconnect = nullptr;
-  inner_.onRead = nullptr;
-  inner_.onError = nullptr;
-}
 
 std::string LoggingTcpClient::linkName() const {
   return inner_.address() + ":" + std::to_string(inner_.port());
