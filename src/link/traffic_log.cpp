@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "codec/csv_writer.h"
 #include "codec/hex_display.h"
 
 namespace kv {
@@ -77,7 +78,7 @@ std::string PrintableText(std::string_view bytes) {
 
 std::string TrafficColumn(const TrafficEntry& entry, std::size_t column) {
   switch (column) {
-    case 0: return std::to_string(entry.elapsed);
+    case kElapsedColumn: return std::to_string(entry.elapsed);
     case 1: return entry.wallClock;
     case 2: return DirectionText(entry.direction);
     case 3: return entry.link;
@@ -104,32 +105,17 @@ const std::vector<std::string>& TrafficColumnTitles() {
   return titles;
 }
 
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
-
-namespace {
-
-void WriteCsvLine(std::ostream& out, const std::vector<std::string>& fields) {
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out << ',';
-    out << CsvField(fields[i]);
-  }
-  out << "\r\n";
-}
-
-}  // namespace
-
 void WriteTrafficCsv(std::ostream& out, const std::deque<TrafficEntry>& entries) {
-  WriteCsvLine(out, TrafficColumnTitles());
-  for (const TrafficEntry& entry : entries) WriteCsvLine(out, TrafficColumns(entry));
+  CsvWriter csv(out);
+  for (const std::string& title : TrafficColumnTitles()) csv.text(title);
+  csv.endLine();
+  for (const TrafficEntry& entry : entries) {
+    // The elapsed time is the tool's own number; the rest are names or came from a device.
+    csv.number(entry.elapsed);
+    for (std::size_t column = kElapsedColumn + 1; column < kTrafficColumnCount; ++column)
+      csv.text(TrafficColumn(entry, column));
+    csv.endLine();
+  }
 }
 
 std::string TrafficRowsText(const std::vector<const TrafficEntry*>& rows) {

@@ -77,15 +77,15 @@ const char* DirectionText(Direction direction);
 std::string PrintableText(std::string_view bytes);
 // The columns of an entry as the log shows them: ms, time, direction, link, request, hex, text.
 constexpr std::size_t kTrafficColumnCount = 7;
+constexpr std::size_t kElapsedColumn = 0;
 constexpr std::size_t kHexColumn = 5;
 constexpr std::size_t kTextColumn = 6;
 std::string TrafficColumn(const TrafficEntry& entry, std::size_t column);
 std::vector<std::string> TrafficColumns(const TrafficEntry& entry);
 const std::vector<std::string>& TrafficColumnTitles();
 
-// A CSV field: quoted, with quotes doubled, when it holds a comma, quote, CR or LF.
-std::string CsvField(std::string_view text);
-// The entries as CSV with a title line; lines end in CR LF.
+// The entries as CSV with a title line; lines end in CR LF. The ms column is a number; the
+// others are text, neutralised where they could read as a formula.
 void WriteTrafficCsv(std::ostream& out, const std::deque<TrafficEntry>& entries);
 // Rows as tab-separated lines, for the clipboard.
 std::string TrafficRowsText(const std::vector<const TrafficEntry*>& rows);

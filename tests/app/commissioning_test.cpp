@@ -339,6 +339,7 @@ TEST_F(PageTest, CopiesTheSelectedRows) {
 TEST_F(PageTest, SavesTheLogAsCsv) {
   sent(modbus::RtuReadRequest(1, 0, 10));
   received(request::kModbusTest, RtuReply());
+  received(request::kNone, "=HYPERLINK(\"http://x\",\"click\")");
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath("traffic.csv");
@@ -351,7 +352,11 @@ TEST_F(PageTest, SavesTheLogAsCsv) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   std::ostringstream expected;
   WriteTrafficCsv(expected, log.entries());
-  EXPECT_EQ(file.readAll().toStdString(), expected.str());
+  const std::string saved = file.readAll().toStdString();
+  EXPECT_EQ(saved, expected.str());
+  // The device's text lands in the file as text, not as a formula.
+  EXPECT_NE(saved.find(",\"'=HYPERLINK(\"\"http://x\"\",\"\"click\"\")\"\r\n"), std::string::npos)
+      << saved;
   EXPECT_TRUE(errors.empty());
 
   page->Traffic->askSavePath = [&] { return dir.filePath("missing/folder/traffic.csv"); };

@@ -105,19 +105,6 @@ TEST(TrafficLog, LocalTimeHasMilliseconds) {
   EXPECT_EQ(text[8], '.');
 }
 
-TEST(TrafficCsv, EscapesFields) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"plain", "plain"},
-      {"", ""},
-      {"a,b", "\"a,b\""},
-      {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"line\nbreak", "\"line\nbreak\""},
-      {"cr\r", "\"cr\r\""},
-      {"semi;colon 'quote'", "semi;colon 'quote'"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(CsvField(in), out) << in;
-}
-
 TEST(TrafficCsv, WritesATitleLineAndOneLinePerEntry) {
   ManualClock clock;
   TrafficLog log(clock, Counter());
@@ -132,6 +119,31 @@ TEST(TrafficCsv, WritesATitleLineAndOneLinePerEntry) {
             "0,T1,sent,COM4,\"MODBUS RTU read: slave 1, 10 registers from 40001\","
             "01 03 00 00 00 0A C5 CD,........\r\n"
             "12,T2,received,COM4,link check,51 56 3A 22 31 2C 32 22 0D 0A,\"QV:\"\"1,2\"\"..\"\r\n");
+}
+
+// What a device sends reaches a spreadsheet as text, never as a formula; the tool's own
+// milliseconds stay a number.
+TEST(TrafficCsv, AHostileChunkIsWrittenAsText) {
+  ManualClock clock;
+  TrafficLog log(clock, Counter());
+  log.append(Direction::Received, "127.0.0.1:7000", 0, "no request pending",
+             "=HYPERLINK(\"http://x\",\"click\")");
+  clock.advance(5);
+  log.append(Direction::Received, "COM4", 202, "system query", "=cmd|' /C calc'!A0");
+  clock.advance(7);
+  log.append(Direction::Received, "COM4", 202, "system query", "-12.5");
+  std::ostringstream out;
+  WriteTrafficCsv(out, log.entries());
+  EXPECT_EQ(out.str(),
+            "ms,time,direction,link,request,hex,text\r\n"
+            "0,T1,received,127.0.0.1:7000,no request pending,"
+            "3D 48 59 50 45 52 4C 49 4E 4B 28 22 68 74 74 70 3A 2F 2F 78 22 2C 22 63 6C 69 63 6B "
+            "22 29,\"'=HYPERLINK(\"\"http://x\"\",\"\"click\"\")\"\r\n"
+            "5,T2,received,COM4,system query,"
+            "3D 63 6D 64 7C 27 20 2F 43 20 63 61 6C 63 27 21 41 30,'=cmd|' /C calc'!A0\r\n"
+            "12,T3,received,COM4,system query,2D 31 32 2E 35,'-12.5\r\n");
+  // The table and the clipboard show the bytes as they came.
+  EXPECT_EQ(TrafficColumn(log.at(2), kTextColumn), "-12.5");
 }
 
 TEST(TrafficCsv, CopiedRowsAreTabSeparated) {
