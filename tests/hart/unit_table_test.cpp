@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace kv::hart {
 namespace {
@@ -59,6 +60,105 @@ TEST(UnitTable, CodeSelectsItsItemAndUnknownCodesSelectOther) {
   for (const auto& c : cases) {
     EXPECT_EQ(UnitCodeToItem(static_cast<std::uint8_t>(c.code)), c.item) << "code " << c.code;
   }
+}
+
+// The whole list: every item's code and text (trailing blanks included), and "other" for every
+// code the list lacks. Texts are the first selector's; the others differ only after "R".
+TEST(UnitTable, EveryItemAnswersToItsCodeAndEveryOtherCodeToOther) {
+  const struct {
+    int code;
+    int item;
+    const char* text;
+  } units[] = {
+      {1, 0, "inH20 "},
+      {2, 1, "inhg  "},
+      {3, 2, "FtH20  "},
+      {4, 3, "mmH20 "},
+      {5, 4, "mmHg   "},
+      {6, 5, "psi   "},
+      {7, 6, "bar    "},
+      {8, 7, "mbar   "},
+      {11, 8, "Pa     "},
+      {12, 9, "KPa   "},
+      {14, 10, "ATM    "},
+      {237, 11, "MPa    "},
+      {32, 12, "\xE2\x84\x83  "},
+      {33, 13, "\xE2\x84\x89  "},
+      {34, 14, "R "},
+      {35, 15, "Kelvin "},
+      {15, 16, "CuFt_min "},
+      {16, 17, "gal_min  "},
+      {17, 18, "l_min   "},
+      {19, 19, "CuMtr_hr "},
+      {24, 20, "l_s      "},
+      {26, 21, "Cuft_s  "},
+      {28, 22, "CuMtr_s  "},
+      {131, 23, "CuMtr_min "},
+      {136, 24, "gal_hr    "},
+      {138, 25, "l_hr      "},
+      {20, 26, "ft_s      "},
+      {21, 27, "mtr_s    "},
+      {114, 28, "in_s      "},
+      {115, 29, "in_min    "},
+      {116, 30, "ft_min   "},
+      {120, 31, "mtr_hr    "},
+      {40, 32, "gal      "},
+      {41, 33, "liter    "},
+      {43, 34, "CuMtr       "},
+      {46, 35, "bbl      "},
+      {111, 36, "CuYd     "},
+      {112, 37, "CuFt      "},
+      {113, 38, "CuIn"},
+      {124, 39, "bbl_liq      "},
+      {44, 40, "ft        "},
+      {45, 41, "M    "},
+      {47, 42, "in         "},
+      {48, 43, "cm       "},
+      {49, 44, "mm       "},
+      {60, 45, "gram     "},
+      {61, 46, "kg        "},
+      {62, 47, "MetTon    "},
+      {63, 48, "lb       "},
+      {125, 49, "ounce     "},
+      {70, 50, "g_s       "},
+      {71, 51, "g_min     "},
+      {72, 52, "g_hr     "},
+      {73, 53, "kg_s     "},
+      {74, 54, "kg_min   "},
+      {77, 55, "metTOM_min "},  // metric tons per minute; 75 (kilograms per hour) is "other"
+      {78, 56, "metton_hr  "},
+      {80, 57, "lb_s       "},
+      {81, 58, "lb_min     "},
+      {82, 59, "lb_hr      "},
+      {91, 60, "g_CuCM     "},
+      {92, 61, "KG_CuMtr   "},
+      {93, 62, "lb_gal    "},
+      {94, 63, "lb_Cuft    "},
+      {95, 64, "g_ml      "},
+      {96, 65, "kb_l       "},
+      {97, 66, "g_l        "},
+      {54, 67, "centi_stokes "},
+      {55, 68, "cpoise       "},
+      {69, 69, "mewtom_meter  "},
+      {89, 70, "deka_therm    "},
+      {126, 71, "foot_pound_force "},
+      {128, 72, "kilo_watt_hour    "},
+      {164, 73, "mega_joule       "},
+      {165, 74, "british_thermal_unit "},
+      {57, 75, "%"},
+  };
+  std::set<int> listed;
+  for (const auto& u : units) {
+    EXPECT_EQ(UnitCodeToItem(static_cast<std::uint8_t>(u.code)), u.item) << "code " << u.code;
+    EXPECT_EQ(UnitItems(0).at(static_cast<std::size_t>(u.item)), u.text) << "item " << u.item;
+    listed.insert(u.code);
+  }
+  for (int code = 0; code < 256; ++code) {
+    if (listed.count(code) == 0) {
+      EXPECT_EQ(UnitCodeToItem(static_cast<std::uint8_t>(code)), kOtherUnitItem) << "code " << code;
+    }
+  }
+  EXPECT_EQ(UnitItems(0).at(kOtherUnitItem), "other");
 }
 
 TEST(UnitTable, EveryItemButOtherAnswersToExactlyOneCode) {
