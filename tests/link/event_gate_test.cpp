@@ -61,6 +61,26 @@ TEST_F(EventGateTest, TickAndSecondChunkDuringAHoldRunAfterTheHeldIntakeInOrder)
   EXPECT_FALSE(gate.held());
 }
 
+// A tick stays behind every chunk that arrived before it fell due, however the holds chain:
+// ticks that came due while an intake held must not run ahead of the next chunk's intake.
+TEST_F(EventGateTest, TicksFallingDueAcrossChainedHoldsStayBehindTheChunksBeforeThem) {
+  Timer timer(clock, 100, &gate);
+  timer.onTimer = note("tick");
+  timer.start();
+
+  advanceTo(50);
+  chunkArrives("intake A", 300);  // holds 50..350; ticks due at 100, 200, 300
+  advanceTo(150);
+  chunkArrives("intake B", 300);  // after the tick due at 100; holds 350..650
+  advanceTo(370);
+  chunkArrives("intake C", 300);  // before the tick due at 400; holds 650..950
+  advanceTo(960);
+  timer.stop();
+
+  EXPECT_EQ(log, (Log{{"intake A", 350}, {"tick", 350}, {"intake B", 650}, {"intake C", 950},
+                      {"tick", 950}}));
+}
+
 struct StoppedDuringHoldCase {
   std::string name;
   bool restart;
