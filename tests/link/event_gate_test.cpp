@@ -148,6 +148,44 @@ TEST_F(EventGateTest, AFailingHeldEventStillLetsTheDeferredOnesRunInOrder) {
   EXPECT_FALSE(gate.held());
 }
 
+struct ThrowingDeferredCase {
+  std::string name;
+  bool holdsBeforeThrowing;
+  Log log;
+};
+
+void PrintTo(const ThrowingDeferredCase& c, std::ostream* os) { *os << c.name; }
+
+class DeferredEventThrows : public EventGateTest,
+                            public ::testing::WithParamInterface<ThrowingDeferredCase> {};
+
+// A deferred event that fails: its error comes out first, and the events deferred behind it
+// still run in order, right after it or after the hold it started, before anything posted later.
+TEST_P(DeferredEventThrows, TheRestStillRunInOrderBeforeLaterEvents) {
+  gate.holdThen(100, note("a"));
+  advanceTo(50);
+  gate.post([this] {
+    if (GetParam().holdsBeforeThrowing) gate.holdThen(100, note("b's hold"));
+    throw std::runtime_error("event failed");
+  });
+  gate.post(note("c"));
+  gate.post(note("d"));
+  EXPECT_THROW(advanceTo(100), std::runtime_error);
+  gate.post(note("e"));  // must not overtake c and d
+  advanceTo(300);
+  EXPECT_EQ(log, GetParam().log);
+  EXPECT_FALSE(gate.held());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeferredEventThrows,
+    ::testing::Values(ThrowingDeferredCase{"RestRunRightAfter", false,
+                                           {{"a", 100}, {"c", 100}, {"d", 100}, {"e", 100}}},
+                      ThrowingDeferredCase{"RestWaitForTheHoldItStarted", true,
+                                           {{"a", 100}, {"b's hold", 200}, {"c", 200},
+                                            {"d", 200}, {"e", 200}}}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(EventGate, DestroyedWhileHoldingLeavesNoTaskBehind) {
   ManualClock clock;
   bool ran = false;
