@@ -7,6 +7,7 @@
 #include "codec/float_text.h"
 #include "codec/hex_display.h"
 #include "codec/ieee754_single.h"
+#include "hart/hart_constants.h"
 #include "hart/hart_frames.h"
 #include "hart/hart_reply.h"
 #include "hart/unit_table.h"

@@ -98,7 +98,8 @@ struct HartCount {
   std::uint8_t delimiter;
   std::size_t offset;
 };
-constexpr HartCount kHartCounts[] = {{hart::kShortReplyDelimiter, 4}, {hart::kLongReplyDelimiter, 8}};
+constexpr HartCount kHartCounts[] = {{hart::kShortReplyDelimiter, 4},
+                                     {hart::kLongReplyDelimiter, 8}};
 
 class ReplySweep : public ::testing::TestWithParam<SeedReply> {
  protected:
