@@ -7,6 +7,7 @@
 
 #include "codec/float_text.h"
 #include "codec/hex_display.h"
+#include "codec/ieee754_single.h"
 
 namespace kv::fuzz {
 
@@ -97,7 +98,7 @@ Violations CheckCalculatorValueText(std::uint32_t bits) {
   Violations v;
   const std::string text = CalculatorValueText(bits, '.');
   const std::string comma = CalculatorValueText(bits, ',');
-  const double value = SingleBitsToDouble(bits);
+  const double value = SingleFromBits(bits);
   const bool negative = (bits & 0x80000000U) != 0;
 
   Expect(v, !text.empty() && text.size() <= 10, "value text \"" + text + "\" is not 1..10 characters");

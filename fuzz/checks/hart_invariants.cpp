@@ -63,8 +63,8 @@ void CheckVariable(Violations& v, std::string_view rx, const std::string& name, 
 
 Violations CheckIdentityReply(std::string_view rx, const hart::IdentityReply& result) {
   Violations v;
-  const auto k = Marker(rx, hart::kCommand0Delimiter);
-  Expect(v, hart::FindHartMarker(rx, hart::kCommand0Delimiter) == k, "marker search disagrees");
+  const auto k = Marker(rx, hart::kShortReplyDelimiter);
+  Expect(v, hart::FindHartMarker(rx, hart::kShortReplyDelimiter) == k, "marker search disagrees");
   Expect(v, result.found == k.has_value(), "found does not tell whether the marker is present");
 
   const auto at = [&](std::size_t offset) { return k ? ByteAt(rx, *k + offset) : std::nullopt; };
@@ -88,8 +88,8 @@ Violations CheckIdentityReply(std::string_view rx, const hart::IdentityReply& re
 Violations CheckDynamicVariablesReply(std::string_view rx, const hart::DynamicVariablesReply& point,
                                       const hart::DynamicVariablesReply& comma) {
   Violations v;
-  const auto k = Marker(rx, hart::kCommand3Delimiter);
-  Expect(v, hart::FindHartMarker(rx, hart::kCommand3Delimiter) == k, "marker search disagrees");
+  const auto k = Marker(rx, hart::kLongReplyDelimiter);
+  Expect(v, hart::FindHartMarker(rx, hart::kLongReplyDelimiter) == k, "marker search disagrees");
   Expect(v, point.found == k.has_value(), "found does not tell whether the marker is present");
   Expect(v, comma.found == point.found, "found depends on the decimal separator");
 

@@ -1,5 +1,7 @@
 #include "codec/float_text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +30,15 @@ Decimal RoundTo15Digits(double magnitude) {
   return d;
 }
 
+std::string NonFiniteText(double value) {
+  if (std::isnan(value)) return "NAN";
+  return value < 0 ? "-INF" : "INF";
+}
+
 }  // namespace
 
 std::string FloatText(double value, char decimalSeparator) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  if (!std::isfinite(value)) return NonFiniteText(value);
   if (value == 0) return "0";
 
   const Decimal d = RoundTo15Digits(std::fabs(value));
@@ -63,6 +69,14 @@ std::string FloatText(double value, char decimalSeparator) {
     if (shown < 0) text += '-';
     text += std::to_string(std::abs(shown));
   }
+  return text;
+}
+
+std::string ShortestText(float value, char decimalSeparator) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  char buffer[32];
+  std::string text(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+  std::replace(text.begin(), text.end(), '.', decimalSeparator);
   return text;
 }
 

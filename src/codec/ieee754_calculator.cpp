@@ -1,9 +1,7 @@
 #include "codec/ieee754_calculator.h"
 
-#include <bit>
-#include <limits>
-
 #include "codec/float_text.h"
+#include "codec/ieee754_single.h"
 
 namespace kv {
 
@@ -54,18 +52,8 @@ const char* CalculatorMessage(CalculatorError error) {
   return "";
 }
 
-double SingleBitsToDouble(std::uint32_t bits) {
-  // Any NaN pattern, signalling ones included, is shown as NaN; converting a signalling
-  // NaN would raise the invalid-operation exception on platforms that trap it.
-  constexpr std::uint32_t kExponent = 0x7F800000;
-  if ((bits & kExponent) == kExponent && (bits & 0x007FFFFF) != 0) {
-    return std::numeric_limits<double>::quiet_NaN();
-  }
-  return static_cast<double>(std::bit_cast<float>(bits));
-}
-
 std::string CalculatorValueText(std::uint32_t bits, char decimalSeparator) {
-  return CutText(FloatText(SingleBitsToDouble(bits), decimalSeparator), 10);
+  return CutText(FloatText(SingleFromBits(bits), decimalSeparator), 10);
 }
 
 }  // namespace kv

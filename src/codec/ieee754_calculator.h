@@ -18,11 +18,8 @@ CalculatorInput ParseCalculatorInput(std::string_view text);
 // "input data without spaces" / "there are illegal characters, please re-enter!".
 const char* CalculatorMessage(CalculatorError error);
 
-// The single-precision value of a bit pattern, widened to double without change of value.
-// Signalling NaNs come out as a (quiet) NaN.
-double SingleBitsToDouble(std::uint32_t bits);
-
-// What the calculator shows: the first 10 characters of FloatText.
+// What the calculator shows: the first 10 characters of FloatText of the single, widened to
+// double without change of value.
 std::string CalculatorValueText(std::uint32_t bits, char decimalSeparator = '.');
 
 }  // namespace kv

@@ -3,12 +3,11 @@
 
 #include <algorithm>
 
+#include "hart/hart_constants.h"
+
 namespace kv::hart {
 namespace {
 
-constexpr char kPreamble = '\xFF';
-constexpr std::uint8_t kShortDelimiter = 0x02;
-constexpr std::uint8_t kLongDelimiter = 0x82;
 constexpr std::uint8_t kPrimaryMasterBit = 0x80;
 // The first long-address byte carries master bit, burst bit and only the low six bits of
 // the manufacturer id; a wider id would address another device.
@@ -20,7 +19,7 @@ std::uint8_t MasterBit(bool primaryMaster) { return primaryMaster ? kPrimaryMast
 // only keeps an unchecked call from building a frame the buffer could not hold.
 std::string Preambles(int n) {
   const int setting = std::clamp(n, 0, kMaxPreambleSetting);
-  return std::string(static_cast<std::size_t>(setting) + 1, kPreamble);
+  return std::string(static_cast<std::size_t>(setting) + 1, static_cast<char>(kPreambleByte));
 }
 
 char Byte(std::uint8_t value) { return static_cast<char>(value); }
@@ -49,7 +48,7 @@ std::uint8_t Checksum(std::string_view bytes) {
 }
 
 std::string Command0Frame(int n, bool primaryMaster) {
-  const std::string body{Byte(kShortDelimiter), Byte(MasterBit(primaryMaster)), Byte(0x00),
+  const std::string body{Byte(kShortRequestDelimiter), Byte(MasterBit(primaryMaster)), Byte(0x00),
                          Byte(0x00)};
   return Frame(n, body);
 }
@@ -57,10 +56,10 @@ std::string Command0Frame(int n, bool primaryMaster) {
 std::string Command3Frame(int n, bool primaryMaster, const HartIdentity& identity) {
   const auto address0 = static_cast<std::uint8_t>(
       MasterBit(primaryMaster) | (identity.manufacturerId & kManufacturerAddressMask));
-  const std::string body{Byte(kLongDelimiter),       Byte(address0),
-                         Byte(identity.deviceType),  Byte(identity.deviceId[0]),
-                         Byte(identity.deviceId[1]), Byte(identity.deviceId[2]),
-                         Byte(0x03),                 Byte(0x00)};
+  const std::string body{Byte(kLongRequestDelimiter), Byte(address0),
+                         Byte(identity.deviceType),    Byte(identity.deviceId[0]),
+                         Byte(identity.deviceId[1]),   Byte(identity.deviceId[2]),
+                         Byte(0x03),                   Byte(0x00)};
   return Frame(n, body);
 }
 

@@ -3,16 +3,15 @@
 #include "hart/hart_reply.h"
 
 #include <algorithm>
-#include <bit>
-#include <limits>
 
+#include "codec/big_endian.h"
 #include "codec/float_text.h"
+#include "codec/ieee754_single.h"
+#include "hart/hart_constants.h"
 #include "hart/unit_table.h"
 
 namespace kv::hart {
 namespace {
-
-constexpr std::uint8_t kPreamble = 0xFF;
 
 // Distances from the last preamble.
 constexpr std::size_t kManufacturerIdAt = 8;
@@ -36,9 +35,8 @@ std::optional<std::string_view> Field(std::string_view rx, std::size_t at, std::
 }
 
 std::optional<std::uint8_t> ByteField(std::string_view rx, std::size_t at) {
-  const auto field = Field(rx, at, 1);
-  if (!field) return std::nullopt;
-  return static_cast<std::uint8_t>((*field)[0]);
+  if (at >= rx.size()) return std::nullopt;
+  return ByteAt(rx, at);
 }
 
 // How many of SV, TV, QV the byte count announces: one per 5 bytes (or part) past 11.
@@ -52,11 +50,8 @@ int FurtherVariableCount(std::uint8_t byteCount) {
 DynamicVariable DecodeVariable(std::string_view rx, std::size_t unitAt, char decimalSeparator) {
   DynamicVariable variable;
   if (const auto unit = ByteField(rx, unitAt)) variable.unitItem = UnitCodeToItem(*unit);
-  if (const auto value = Field(rx, unitAt + 1, 4)) {
-    std::array<std::uint8_t, 4> bytes{};
-    std::copy(value->begin(), value->end(), bytes.begin());
-    variable.valueText = CutText(FloatText(SingleFromBigEndian(bytes.data()), decimalSeparator),
-                                 kValueTextLength);
+  if (const auto value = Field(rx, unitAt + 1, kSingleSize)) {
+    variable.valueText = CutText(FloatText(SingleAt(*value), decimalSeparator), kValueTextLength);
   }
   return variable;
 }
@@ -67,17 +62,14 @@ std::optional<std::size_t> FindHartMarker(std::string_view rx, std::uint8_t deli
   // Positions 0 .. size-5: the marker must leave at least three bytes after the delimiter.
   if (rx.size() < 5) return std::nullopt;
   for (std::size_t i = 0; i + 5 <= rx.size(); ++i) {
-    if (static_cast<std::uint8_t>(rx[i]) == kPreamble &&
-        static_cast<std::uint8_t>(rx[i + 1]) == delimiter) {
-      return i;
-    }
+    if (ByteAt(rx, i) == kPreambleByte && ByteAt(rx, i + 1) == delimiter) return i;
   }
   return std::nullopt;
 }
 
 IdentityReply DecodeIdentityReply(std::string_view rx) {
   IdentityReply reply;
-  const auto k = FindHartMarker(rx, kCommand0Delimiter);
+  const auto k = FindHartMarker(rx, kShortReplyDelimiter);
   if (!k) return reply;
   reply.found = true;
   reply.manufacturerId = ByteField(rx, *k + kManufacturerIdAt);
@@ -98,7 +90,7 @@ std::string DeviceIdText(const std::array<std::uint8_t, 3>& id) {
 
 DynamicVariablesReply DecodeDynamicVariablesReply(std::string_view rx, char decimalSeparator) {
   DynamicVariablesReply reply;
-  const auto k = FindHartMarker(rx, kCommand3Delimiter);
+  const auto k = FindHartMarker(rx, kLongReplyDelimiter);
   if (!k) return reply;
   reply.found = true;
   // The primary variable is decoded whatever the byte count says (an error reply included).
@@ -111,19 +103,6 @@ DynamicVariablesReply DecodeDynamicVariablesReply(std::string_view rx, char deci
     reply.variables[static_cast<std::size_t>(j)] = DecodeVariable(rx, unitAt, decimalSeparator);
   }
   return reply;
-}
-
-double SingleFromBigEndian(const std::uint8_t* bytes) {
-  const std::uint32_t bits = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-                             (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
-  constexpr std::uint32_t kExponent = 0x7F800000;
-  constexpr std::uint32_t kFraction = 0x007FFFFF;
-  // Every NaN pattern, signalling ones included, becomes a plain quiet NaN so that widening
-  // never traps and the value shows as "NAN".
-  if ((bits & kExponent) == kExponent && (bits & kFraction) != 0) {
-    return std::numeric_limits<double>::quiet_NaN();
-  }
-  return static_cast<double>(std::bit_cast<float>(bits));
 }
 
 }  // namespace kv::hart

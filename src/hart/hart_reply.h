@@ -1,4 +1,5 @@
-// Decoding the instrument's replies to command 0 and command 3.
+// Decoding the instrument's replies to command 0 (a short-frame reply, delimiter 06) and
+// command 3 (a long-frame reply, delimiter 86).
 // `rx` is exactly the bytes received in this reply: nothing before or after it is read.
 #pragma once
 #include <array>
@@ -8,10 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace kv::hart {
+#include "hart/hart_constants.h"  // the reply delimiters the marker search takes
 
-constexpr std::uint8_t kCommand0Delimiter = 0x06;
-constexpr std::uint8_t kCommand3Delimiter = 0x86;
+namespace kv::hart {
 
 // Position of the last preamble: the first i <= size-5 with rx[i] == 0xFF, rx[i+1] == delimiter.
 std::optional<std::size_t> FindHartMarker(std::string_view rx, std::uint8_t delimiter);
@@ -38,9 +38,5 @@ struct DynamicVariablesReply {
   std::array<DynamicVariable, 4> variables;  // PV, SV, TV, QV
 };
 DynamicVariablesReply DecodeDynamicVariablesReply(std::string_view rx, char decimalSeparator = '.');
-
-// An IEEE 754 single sent most significant byte first, widened to double; signalling NaNs
-// (7F A0 00 00 among them) come out as NaN.
-double SingleFromBigEndian(const std::uint8_t* bytes);
 
 }  // namespace kv::hart

@@ -2,24 +2,21 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <charconv>
-#include <cmath>
 
+#include "codec/big_endian.h"
+#include "codec/float_text.h"
 #include "codec/hex_display.h"
+#include "codec/ieee754_single.h"
+#include "hart/hart_constants.h"
+#include "hart/hart_frames.h"
 #include "hart/hart_reply.h"
 #include "hart/unit_table.h"
 
 namespace kv::hart {
 namespace {
 
-constexpr std::uint8_t kPreamble = 0xFF;
-constexpr std::uint8_t kShortReply = 0x06;
-constexpr std::uint8_t kLongReply = 0x86;
 constexpr std::uint8_t kCommunicationError = 0x80;
-constexpr char kNotUsed[] = {'\x7F', '\xA0', '\x00', '\x00'};
-
-std::uint8_t At(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
+constexpr std::uint32_t kNotUsed = 0x7FA00000;  // the HART not-a-number
 
 std::string Num(std::size_t value) { return std::to_string(value); }
 
@@ -39,9 +36,9 @@ void IdentityFields(std::string_view body, std::vector<ReplyField>& fields) {
   } bytes[] = {{1, "Manufacturer id"}, {2, "Device type"}, {3, "Preambles requested"},
                {4, "HART revision"},   {5, "Device revision"}};
   for (const auto& b : bytes)
-    if (b.at < body.size()) fields.push_back({b.name, Num(At(body, b.at))});
+    if (b.at < body.size()) fields.push_back({b.name, Num(ByteAt(body, b.at))});
   if (body.size() >= 12) {
-    const std::array<std::uint8_t, 3> id{At(body, 9), At(body, 10), At(body, 11)};
+    const std::array<std::uint8_t, 3> id{ByteAt(body, 9), ByteAt(body, 10), ByteAt(body, 11)};
     std::string hex = BytesToHexText(body.substr(9, 3));
     hex.pop_back();
     fields.push_back({"Device id", DeviceIdText(id) + " (" + hex + ")"});
@@ -55,25 +52,16 @@ void VariableFields(std::string_view body, char decimalSeparator, std::vector<Re
     const std::size_t unitAt = 4 + 5 * v;
     if (unitAt + 5 > body.size()) break;
     fields.push_back({names[v], VariableText(HartFloatText(body.substr(unitAt + 1, 4), decimalSeparator),
-                                             At(body, unitAt))});
+                                             ByteAt(body, unitAt))});
   }
 }
 
 }  // namespace
 
 std::string HartFloatText(std::string_view fourBytes, char decimalSeparator) {
-  if (fourBytes.size() != 4) return {};
-  if (fourBytes == std::string_view(kNotUsed, 4)) return "not used";
-  const std::uint32_t bits = static_cast<std::uint32_t>(At(fourBytes, 0)) << 24 |
-                             static_cast<std::uint32_t>(At(fourBytes, 1)) << 16 |
-                             static_cast<std::uint32_t>(At(fourBytes, 2)) << 8 | At(fourBytes, 3);
-  const float value = std::bit_cast<float>(bits);
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  char buffer[32];
-  std::string text(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
-  std::replace(text.begin(), text.end(), '.', decimalSeparator);
-  return text;
+  if (fourBytes.size() != kSingleSize) return {};
+  if (Uint32At(fourBytes, 0) == kNotUsed) return "not used";
+  return ShortestText(SingleAt(fourBytes), decimalSeparator);
 }
 
 std::string ResponseCodeText(std::uint8_t code) {
@@ -126,7 +114,8 @@ HartReplyCheck CheckHartReply(std::string_view rx, int expectedCommand, char dec
   HartReplyCheck check;
   std::size_t d = 0;
   for (std::size_t i = 0; i + 1 < rx.size(); ++i)
-    if (At(rx, i) == kPreamble && (At(rx, i + 1) == kShortReply || At(rx, i + 1) == kLongReply)) {
+    if (ByteAt(rx, i) == kPreambleByte &&
+        (ByteAt(rx, i + 1) == kShortReplyDelimiter || ByteAt(rx, i + 1) == kLongReplyDelimiter)) {
       d = i + 1;
       check.found = true;
       break;
@@ -136,21 +125,21 @@ HartReplyCheck CheckHartReply(std::string_view rx, int expectedCommand, char dec
     return check;
   }
   check.delimiterAt = d;
-  check.longFrame = At(rx, d) == kLongReply;
+  check.longFrame = ByteAt(rx, d) == kLongReplyDelimiter;
   const std::size_t commandAt = d + (check.longFrame ? 6 : 2);
   const std::size_t countAt = commandAt + 1;
   if (countAt >= rx.size()) {
     check.countShort = true;
     check.notes.push_back("frame cut short before its byte count");
-    if (commandAt < rx.size()) check.command = At(rx, commandAt);
+    if (commandAt < rx.size()) check.command = ByteAt(rx, commandAt);
     return check;
   }
-  check.command = At(rx, commandAt);
+  check.command = ByteAt(rx, commandAt);
   if (*check.command != expectedCommand)
     check.notes.push_back("reply to command " + Num(*check.command) + ", command " +
                           Num(static_cast<std::size_t>(expectedCommand)) + " was sent");
 
-  const std::size_t count = At(rx, countAt);
+  const std::size_t count = ByteAt(rx, countAt);
   check.byteCount = static_cast<std::uint8_t>(count);
   const std::size_t after = rx.size() - countAt - 1;
   check.bytesAfterCount = after;
@@ -168,10 +157,9 @@ HartReplyCheck CheckHartReply(std::string_view rx, int expectedCommand, char dec
 
   const std::size_t checksumAt = countAt + 1 + count;
   if (checksumAt < rx.size()) {
-    std::uint8_t sum = 0;
-    for (std::size_t i = d; i < checksumAt; ++i) sum ^= At(rx, i);
+    const std::uint8_t sum = Checksum(rx.substr(d, checksumAt - d));
     check.checksumComputed = sum;
-    check.checksumReceived = At(rx, checksumAt);
+    check.checksumReceived = ByteAt(rx, checksumAt);
     check.checksum = sum == check.checksumReceived ? ChecksumVerdict::Right : ChecksumVerdict::Wrong;
   }
 
@@ -179,11 +167,11 @@ HartReplyCheck CheckHartReply(std::string_view rx, int expectedCommand, char dec
   const std::size_t usable = std::min(count, after);
   if (count < 2) check.notes.push_back("byte count below 2: no room for the two status bytes");
   if (usable >= 1) {
-    check.responseCode = At(rx, countAt + 1);
+    check.responseCode = ByteAt(rx, countAt + 1);
     check.responseWords = ResponseCodeText(*check.responseCode);
   }
   if (usable >= 2) {
-    check.deviceStatus = At(rx, countAt + 2);
+    check.deviceStatus = ByteAt(rx, countAt + 2);
     check.statusWords = DeviceStatusTexts(*check.deviceStatus);
   }
   if (usable > 2) {

@@ -1,11 +1,12 @@
 #include "modbus/register_values.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "codec/float_text.h"
 #include "codec/hex_display.h"
+#include "codec/ieee754_single.h"
 
 namespace kv::modbus {
 namespace {
@@ -26,14 +27,6 @@ std::string WithSeparator(std::string text, char decimalSeparator) {
 std::string NonFiniteText(double value) {
   if (std::isnan(value)) return "NAN";
   return value < 0 ? "-INF" : "INF";
-}
-
-// The shortest text that reads back as the same single.
-std::string SingleText(float value, char decimalSeparator) {
-  if (!std::isfinite(value)) return NonFiniteText(value);
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return WithSeparator(std::string(buffer, result.ptr), decimalSeparator);
 }
 
 std::string DoubleText(double value, char decimalSeparator) {
@@ -65,7 +58,7 @@ PairValues Pair(std::uint16_t first, std::uint16_t second, int valueIndex, const
   } else if (const auto coefficient = ParseCoefficient(*setting.coefficient);
              coefficient && *coefficient != 0) {
     const double unscaled = value / *coefficient;
-    pair.unscaled = IsFloat(format) ? SingleText(static_cast<float>(unscaled), decimalSeparator)
+    pair.unscaled = IsFloat(format) ? ShortestText(static_cast<float>(unscaled), decimalSeparator)
                                     : DoubleText(unscaled, decimalSeparator);
   }
   return pair;
@@ -98,14 +91,14 @@ std::uint32_t PairBits(std::uint16_t first, std::uint16_t second, DataFormat for
 
 double PairValue(std::uint16_t first, std::uint16_t second, DataFormat format) {
   const std::uint32_t bits = PairBits(first, second, format);
-  if (IsFloat(format)) return static_cast<double>(std::bit_cast<float>(bits));
+  if (IsFloat(format)) return SingleFromBits(bits);
   return static_cast<double>(bits);
 }
 
 std::string PairValueText(std::uint16_t first, std::uint16_t second, DataFormat format,
                           char decimalSeparator) {
   const std::uint32_t bits = PairBits(first, second, format);
-  if (IsFloat(format)) return SingleText(std::bit_cast<float>(bits), decimalSeparator);
+  if (IsFloat(format)) return ShortestText(SingleFromBits(bits), decimalSeparator);
   return std::to_string(bits);
 }
 

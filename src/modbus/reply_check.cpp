@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "codec/big_endian.h"
 #include "codec/hex_display.h"
 #include "modbus/crc16.h"
 
@@ -16,17 +17,11 @@ constexpr std::size_t kMbapSize = 7;            // transaction, protocol, length
 constexpr std::size_t kShortestRtuReply = 5;    // unit, function, one byte, CRC
 constexpr std::size_t kShortestTcpReply = 9;    // MBAP, function, one byte
 
-std::uint8_t At(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
-
-std::uint16_t Word(std::string_view bytes, std::size_t i) {
-  return static_cast<std::uint16_t>(At(bytes, i) << 8 | At(bytes, i + 1));
-}
-
 std::string Num(unsigned value) { return std::to_string(value); }
 
 std::vector<std::uint16_t> Words(std::string_view data) {
   std::vector<std::uint16_t> words;
-  for (std::size_t i = 0; i + 1 < data.size(); i += 2) words.push_back(Word(data, i));
+  for (std::size_t i = 0; i + 1 < data.size(); i += 2) words.push_back(Uint16At(data, i));
   return words;
 }
 
@@ -72,7 +67,7 @@ class Checker {
       add(Finding::CrcWrong, "CRC wrong: computed " + BytesToHexText(expected) + "received " +
                                  BytesToHexText(received).substr(0, 5));
     }
-    unitAndPdu(At(reply_, 0), body.substr(1), kShortestRtuReply);
+    unitAndPdu(ByteAt(reply_, 0), body.substr(1), kShortestRtuReply);
   }
 
   void tcp() {
@@ -81,9 +76,9 @@ class Checker {
       cutShort(kShortestTcpReply);
       return;
     }
-    const std::uint16_t transaction = Word(reply_, 0);
-    const std::uint16_t protocol = Word(reply_, 2);
-    const std::uint16_t length = Word(reply_, 4);
+    const std::uint16_t transaction = Uint16At(reply_, 0);
+    const std::uint16_t protocol = Uint16At(reply_, 2);
+    const std::uint16_t length = Uint16At(reply_, 4);
     const std::size_t following = reply_.size() - 6;
     bool consistent = true;
     if (transaction != request_.transaction) {
@@ -101,7 +96,7 @@ class Checker {
                                        Num(static_cast<unsigned>(following)) + " arrived");
     }
     check_.framing = consistent ? "MBAP header consistent" : "MBAP header inconsistent";
-    unitAndPdu(At(reply_, 6), reply_.substr(kMbapSize), kShortestTcpReply);
+    unitAndPdu(ByteAt(reply_, 6), reply_.substr(kMbapSize), kShortestTcpReply);
   }
 
   // pdu: function code onwards, without an RTU CRC; it holds at least two bytes.
@@ -111,12 +106,12 @@ class Checker {
       add(Finding::UnitMismatch,
           std::string("reply from ") + who + Num(unit) + ", the request went to " + Num(request_.unit));
 
-    const std::uint8_t function = At(pdu, 0);
+    const std::uint8_t function = ByteAt(pdu, 0);
     if ((function & 0x7F) != kReadHoldingRegisters)
       add(Finding::FunctionMismatch, "function " + Num(function) + ", the request had 3");
 
     if (function & kExceptionBit) {
-      check_.exceptionCode = At(pdu, 1);
+      check_.exceptionCode = ByteAt(pdu, 1);
       // The TCP length field already covers the size of a TCP frame.
       if (request_.transport == Transport::Rtu && reply_.size() != exceptionSize)
         add(Finding::LengthMismatch, "exception reply of " + Num(static_cast<unsigned>(reply_.size())) +
@@ -124,7 +119,7 @@ class Checker {
       return;
     }
 
-    const std::uint8_t count = At(pdu, 1);
+    const std::uint8_t count = ByteAt(pdu, 1);
     check_.byteCount = count;
     const std::string_view data = pdu.substr(2);
     const unsigned asked = 2u * request_.quantity;
@@ -155,22 +150,24 @@ std::optional<ReadRequest> ParseReadRequest(std::string_view frame) {
   ReadRequest request;
   if (frame.size() == kRtuRequestSize) {
     const Crc16 crc = ComputeCrc16(frame.substr(0, 6));
-    if (At(frame, 1) != kReadHoldingRegisters || At(frame, 6) != crc.hi || At(frame, 7) != crc.lo)
+    if (ByteAt(frame, 1) != kReadHoldingRegisters || ByteAt(frame, 6) != crc.hi ||
+        ByteAt(frame, 7) != crc.lo)
       return std::nullopt;
     request.transport = Transport::Rtu;
-    request.unit = At(frame, 0);
-    request.start = Word(frame, 2);
-    request.quantity = Word(frame, 4);
+    request.unit = ByteAt(frame, 0);
+    request.start = Uint16At(frame, 2);
+    request.quantity = Uint16At(frame, 4);
     return request;
   }
   if (frame.size() == kTcpRequestSize) {
-    if (Word(frame, 2) != 0 || Word(frame, 4) != 6 || At(frame, 7) != kReadHoldingRegisters)
+    if (Uint16At(frame, 2) != 0 || Uint16At(frame, 4) != 6 ||
+        ByteAt(frame, 7) != kReadHoldingRegisters)
       return std::nullopt;
     request.transport = Transport::Tcp;
-    request.transaction = Word(frame, 0);
-    request.unit = At(frame, 6);
-    request.start = Word(frame, 8);
-    request.quantity = Word(frame, 10);
+    request.transaction = Uint16At(frame, 0);
+    request.unit = ByteAt(frame, 6);
+    request.start = Uint16At(frame, 8);
+    request.quantity = Uint16At(frame, 10);
     return request;
   }
   return std::nullopt;

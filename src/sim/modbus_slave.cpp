@@ -1,17 +1,10 @@
 #include "sim/modbus_slave.h"
 
+#include "codec/big_endian.h"
 #include "modbus/crc16.h"
 
 namespace kv::sim {
 namespace {
-
-std::uint8_t Byte(std::string_view bytes, std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); }
-unsigned Word(std::string_view bytes, std::size_t at) { return Byte(bytes, at) << 8 | Byte(bytes, at + 1); }
-
-void AppendWord(std::string& out, unsigned word) {
-  out += static_cast<char>((word >> 8) & 0xFF);
-  out += static_cast<char>(word & 0xFF);
-}
 
 std::string Exception(std::uint8_t function, std::uint8_t code) {
   return {static_cast<char>(function | 0x80), static_cast<char>(code)};
@@ -21,15 +14,15 @@ std::string Exception(std::uint8_t function, std::uint8_t code) {
 
 std::string AnswerPdu(std::string_view pdu, std::span<const std::uint16_t> registers) {
   if (pdu.empty()) return Exception(0, kIllegalFunction);
-  const std::uint8_t function = Byte(pdu, 0);
+  const std::uint8_t function = ByteAt(pdu, 0);
   if (function != kReadHoldingRegisters) return Exception(function, kIllegalFunction);
   if (pdu.size() != 5) return Exception(function, kIllegalDataValue);
-  const unsigned start = Word(pdu, 1);
-  const unsigned quantity = Word(pdu, 3);
+  const unsigned start = Uint16At(pdu, 1);
+  const unsigned quantity = Uint16At(pdu, 3);
   if (quantity < 1 || quantity > kMaxReadQuantity) return Exception(function, kIllegalDataValue);
   if (start + quantity > registers.size()) return Exception(function, kIllegalDataAddress);
   std::string reply = {static_cast<char>(function), static_cast<char>(2 * quantity)};
-  for (unsigned i = 0; i < quantity; ++i) AppendWord(reply, registers[start + i]);
+  for (unsigned i = 0; i < quantity; ++i) AppendUint16(reply, registers[start + i]);
   return reply;
 }
 
@@ -38,8 +31,10 @@ std::optional<std::string> AnswerRtu(std::string_view frame, int slaveAddress,
   if (frame.size() < 4) return std::nullopt;
   const std::string_view body = frame.substr(0, frame.size() - 2);
   const modbus::Crc16 crc = modbus::ComputeCrc16(body);
-  if (Byte(frame, frame.size() - 2) != crc.hi || Byte(frame, frame.size() - 1) != crc.lo) return std::nullopt;
-  if (Byte(frame, 0) != slaveAddress) return std::nullopt;  // another slave's, or a broadcast
+  if (ByteAt(frame, frame.size() - 2) != crc.hi || ByteAt(frame, frame.size() - 1) != crc.lo) {
+    return std::nullopt;
+  }
+  if (ByteAt(frame, 0) != slaveAddress) return std::nullopt;  // another slave's, or a broadcast
   std::string reply = std::string(1, frame[0]) + AnswerPdu(body.substr(1), registers);
   const modbus::Crc16 replyCrc = modbus::ComputeCrc16(reply);
   reply += static_cast<char>(replyCrc.hi);
@@ -50,14 +45,14 @@ std::optional<std::string> AnswerRtu(std::string_view frame, int slaveAddress,
 std::optional<std::string> AnswerTcp(std::string_view frame, int slaveAddress,
                                      std::span<const std::uint16_t> registers) {
   constexpr std::size_t kHeader = 6;  // transaction id, protocol id, length
-  if (frame.size() < kHeader + 2 || Word(frame, 2) != 0) return std::nullopt;
-  const std::size_t length = Word(frame, 4);  // unit id and PDU
+  if (frame.size() < kHeader + 2 || Uint16At(frame, 2) != 0) return std::nullopt;
+  const std::size_t length = Uint16At(frame, 4);  // unit id and PDU
   if (length < 2 || kHeader + length > frame.size()) return std::nullopt;
-  const std::uint8_t unit = Byte(frame, kHeader);
+  const std::uint8_t unit = ByteAt(frame, kHeader);
   if (unit != slaveAddress && unit != 0 && unit != 0xFF) return std::nullopt;
   const std::string pdu = AnswerPdu(frame.substr(kHeader + 1, length - 1), registers);
   std::string reply(frame.substr(0, 4));
-  AppendWord(reply, static_cast<unsigned>(pdu.size() + 1));
+  AppendUint16(reply, static_cast<std::uint16_t>(pdu.size() + 1));
   reply += static_cast<char>(unit);
   return reply + pdu;
 }

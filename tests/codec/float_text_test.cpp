@@ -64,6 +64,29 @@ TEST(FloatText, UsesTheGivenDecimalSeparator) {
   }
 }
 
+TEST(ShortestText, ReadsBackAsTheSameSingle) {
+  const struct {
+    float value;
+    char separator;
+    const char* text;
+  } cases[] = {
+      {123.456f, '.', "123.456"},
+      {123.456f, ',', "123,456"},
+      {1.1f, '.', "1.1"},
+      {-2.5f, ',', "-2,5"},
+      {10.0f, '.', "10"},
+      {1E20f, '.', "1e+20"},
+      {std::numeric_limits<float>::denorm_min(), '.', "1e-45"},
+      {std::numeric_limits<float>::max(), '.', "3.4028235e+38"},
+      {0.0f, '.', "0"},
+      {-0.0f, '.', "-0"},
+      {std::numeric_limits<float>::quiet_NaN(), '.', "NAN"},
+      {std::numeric_limits<float>::infinity(), ',', "INF"},
+      {-std::numeric_limits<float>::infinity(), '.', "-INF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShortestText(c.value, c.separator), c.text) << c.text;
+}
+
 TEST(CutText, KeepsTheFirstCharactersWithoutRounding) {
   EXPECT_EQ(CutText("1.10000002384186", 10), "1.10000002");
   EXPECT_EQ(CutText("3.14159274101257", 9), "3.1415927");

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-
 namespace kv {
 namespace {
 
@@ -59,13 +56,6 @@ TEST(Calculator, ReadsTheFirstGroupAsTheMostSignificantByte) {
   EXPECT_EQ(ParseCalculatorInput("12 34 56 78").bits, 0x12345678u);
   EXPECT_EQ(ParseCalculatorInput("12 34").bits, 0x12340000u);
   EXPECT_EQ(ParseCalculatorInput("12 34 56 78 9A").bits, 0x12345678u);
-}
-
-TEST(Calculator, WidensWithoutChangingTheValue) {
-  EXPECT_EQ(SingleBitsToDouble(0x3F8CCCCD), static_cast<double>(1.1f));
-  EXPECT_EQ(SingleBitsToDouble(0x00000001), static_cast<double>(std::numeric_limits<float>::denorm_min()));
-  EXPECT_TRUE(std::signbit(SingleBitsToDouble(0x80000000)));
-  EXPECT_TRUE(std::isnan(SingleBitsToDouble(0x7FA00000)));
 }
 
 TEST(Calculator, UsesTheGivenDecimalSeparator) {

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -286,21 +284,6 @@ TEST(DynamicVariablesReply, ReplyCutShortSetsOnlyTheFieldsItHolds) {
         EXPECT_EQ(v.valueText, complete.variables[i].valueText);
       }
     }
-  }
-}
-
-TEST(SingleFromBigEndian, MostSignificantByteFirstAndEveryNaNQuiet) {
-  const auto decode = [](std::string_view bytes) {
-    return SingleFromBigEndian(reinterpret_cast<const std::uint8_t*>(bytes.data()));
-  };
-  EXPECT_EQ(decode(Bytes({0x42, 0xF6, 0xE9, 0x79})), static_cast<double>(123.456f));
-  EXPECT_EQ(decode(Bytes({0xC0, 0x20, 0x00, 0x00})), -2.5);
-  EXPECT_EQ(decode(Bytes({0x00, 0x00, 0x00, 0x01})),
-            static_cast<double>(std::numeric_limits<float>::denorm_min()));
-  EXPECT_EQ(decode(Bytes({0xFF, 0x80, 0x00, 0x00})), -std::numeric_limits<double>::infinity());
-  for (const auto& nan : {Bytes({0x7F, 0xA0, 0x00, 0x00}), Bytes({0x7F, 0x80, 0x00, 0x01}),
-                          Bytes({0xFF, 0xBF, 0xFF, 0xFF}), Bytes({0x7F, 0xC0, 0x00, 0x00})}) {
-    EXPECT_TRUE(std::isnan(decode(nan))) << Hex(nan);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "codec/float_text.h"
+#include "codec/ieee754_single.h"
 #include "gateway/system_frames.h"
 #include "gateway/channel_frames.h"
 #include "hart/hart_frames.h"
@@ -34,10 +35,6 @@ void ExpectWellFramed(const std::string& reply, std::uint8_t delimiter) {
   EXPECT_EQ(sum, At(reply, reply.size() - 1)) << Hex(reply);
 }
 
-double SingleAt(const std::string& reply, std::size_t at) {
-  return hart::SingleFromBigEndian(reinterpret_cast<const std::uint8_t*>(reply.data() + at));
-}
-
 struct Exchange {
   int channel;
   Transport transport;
@@ -61,7 +58,7 @@ TEST(SimHartInstrument, Command0TeachesTheIdentityThatCommand3Reads) {
     }
 
     const std::string reply0 = Ask(gateway, hart::Command0Frame(c.preambleSetting, c.primaryMaster), c.transport);
-    ExpectWellFramed(reply0, hart::kCommand0Delimiter);
+    ExpectWellFramed(reply0, hart::kShortReplyDelimiter);
     EXPECT_EQ(At(reply0, kReplyPreambles + 1), c.primaryMaster ? 0x80 : 0x00) << "address echoes the master";
     const hart::IdentityReply identity = hart::DecodeIdentityReply(reply0);
     ASSERT_TRUE(identity.found && identity.manufacturerId && identity.deviceType && identity.preambleCount &&
@@ -77,8 +74,8 @@ TEST(SimHartInstrument, Command0TeachesTheIdentityThatCommand3Reads) {
                                      *identity.deviceId};
     const std::string reply3 =
         Ask(gateway, hart::Command3Frame(c.preambleSetting, c.primaryMaster, learned), c.transport);
-    ExpectWellFramed(reply3, hart::kCommand3Delimiter);
-    const auto k = hart::FindHartMarker(reply3, hart::kCommand3Delimiter);
+    ExpectWellFramed(reply3, hart::kLongReplyDelimiter);
+    const auto k = hart::FindHartMarker(reply3, hart::kLongReplyDelimiter);
     ASSERT_TRUE(k.has_value()) << Hex(reply3);
     EXPECT_EQ(At(reply3, *k + 8), 26) << "byte count";
     EXPECT_EQ(At(reply3, *k + 9), 0) << "response code";
@@ -166,7 +163,7 @@ TEST(SimHartInstrument, LongFrameCommandsAtItsAddress) {
     const std::string body = Bytes({0x82, 0x80 | (identity.manufacturerId & 0x3F), identity.deviceType,
                                     identity.deviceId[0], identity.deviceId[1], identity.deviceId[2], c.command, 0});
     const std::string reply = Ask(gateway, hart::ManualFrame(6, body));
-    ExpectWellFramed(reply, hart::kCommand3Delimiter);
+    ExpectWellFramed(reply, hart::kLongReplyDelimiter);
     const std::size_t k = kReplyPreambles - 1;
     EXPECT_EQ(reply.substr(k + 2, 5), body.substr(1, 5)) << "the long address is echoed";
     EXPECT_EQ(At(reply, k + 7), c.command);

@@ -74,9 +74,9 @@ const std::vector<Decoder>& Decoders() {
     d.push_back({"identity reply", [](std::string_view r) { return FieldsOf(hart::DecodeIdentityReply(r)); },
                  [](std::string_view r) { return fuzz::CheckIdentityReply(r, hart::DecodeIdentityReply(r)); },
                  [](std::string_view r) {
-                   return hart::FindHartMarker(r, hart::kCommand0Delimiter).value_or(r.size());
+                   return hart::FindHartMarker(r, hart::kShortReplyDelimiter).value_or(r.size());
                  },
-                 hart::kCommand0Delimiter});
+                 hart::kShortReplyDelimiter});
     d.push_back({"dynamic variables reply",
                  [](std::string_view r) { return FieldsOf(hart::DecodeDynamicVariablesReply(r)); },
                  [](std::string_view r) {
@@ -84,9 +84,9 @@ const std::vector<Decoder>& Decoders() {
                                                            hart::DecodeDynamicVariablesReply(r, ','));
                  },
                  [](std::string_view r) {
-                   return hart::FindHartMarker(r, hart::kCommand3Delimiter).value_or(r.size());
+                   return hart::FindHartMarker(r, hart::kLongReplyDelimiter).value_or(r.size());
                  },
-                 hart::kCommand3Delimiter});
+                 hart::kLongReplyDelimiter});
     return d;
   }();
   return decoders;
@@ -98,7 +98,8 @@ struct HartCount {
   std::uint8_t delimiter;
   std::size_t offset;
 };
-constexpr HartCount kHartCounts[] = {{hart::kCommand0Delimiter, 4}, {hart::kCommand3Delimiter, 8}};
+constexpr HartCount kHartCounts[] = {{hart::kShortReplyDelimiter, 4},
+                                     {hart::kLongReplyDelimiter, 8}};
 
 class ReplySweep : public ::testing::TestWithParam<SeedReply> {
  protected:
