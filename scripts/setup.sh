@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the tool and its tests need. Does nothing when they are all present.
+# `scripts/setup.sh windows` also installs what make test-windows needs: the MinGW-w64 cross
+# compiler (its posix-threads variant, which std::thread in GoogleTest needs), GoogleTest's
+# sources to build with it, and 64-bit Wine to run the tests (no i386 architecture needed).
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config clang libclang-rt-14-dev
@@ -8,6 +11,9 @@ packages=(
   libmodbus-dev socat xvfb xauth
   fonts-liberation fonts-dejavu-core
 )
+if [ "${1:-}" = windows ]; then
+  packages=(cmake make g++-mingw-w64-x86-64-posix googletest wine64)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
