@@ -1,14 +1,19 @@
 # Two commands for people: `make run` sets up, builds and starts the tool beside the gateway
 # simulator; `make test` sets up, builds and runs every test, once as built for use and once
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# with AddressSanitizer and UndefinedBehaviorSanitizer. `make test-windows` cross-builds the
+# protocol core for Windows and runs its tests under Wine.
 BUILD ?= build
 ASAN_BUILD ?= $(BUILD)-asan
+WINDOWS_BUILD ?= $(BUILD)-windows
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build build-asan run test test-plain test-asan bench clean
+.PHONY: setup setup-windows build build-asan run test test-plain test-asan test-windows bench clean
 
 setup:
 	@scripts/setup.sh
+
+setup-windows:
+	@scripts/setup.sh windows
 
 build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
@@ -29,9 +34,17 @@ test-plain: build
 test-asan: build-asan
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The Qt-free protocol core and its unit tests, built with MinGW-w64 (GoogleTest too, from its
+# sources) and run under Wine; the Wine prefix lives in the build folder.
+test-windows: setup-windows
+	@cmake -S . -B $(WINDOWS_BUILD) --toolchain cmake/mingw-w64.cmake -DKV_CORE_ONLY=ON \
+	  -DKV_GTEST_SOURCE_DIR=/usr/src/googletest > /dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 # Prints the benchmark figures (about 20 minutes; see bench/run.sh to shorten a run).
 bench: build
 	@bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)
