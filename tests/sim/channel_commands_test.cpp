@@ -64,7 +64,7 @@ ChannelView QueryChannel(Gateway& gateway, int channel) {
   v.clearTime = r.bufferClearTime.value_or("");
   for (std::size_t i = 0; i < 5; ++i) v.formats[i] = r.formats[i].value_or(-1);
   for (std::size_t i = 0; i < 4; ++i) v.coefficients[i] = r.coefficients[i].value_or("");
-  v.customGroup = r.showCustomGroup.value_or(false);
+  v.customGroup = r.customMeter.value_or(false);
   v.addressBits = r.addressBits.value_or(-1);
   for (std::size_t i = 0; i < 4; ++i) {
     if (!r.rows[i].command && !r.rows[i].startAddress && !r.rows[i].length) continue;
