@@ -22,7 +22,9 @@ std::string LinkCheckFrame() { return "PPPPPP#VAR#"; }
 
 std::string SystemQueryFrame() { return "QQQ#QX#"; }
 
-std::string WorkingModeFrame(Selection mode) { return std::string("QQS#MD:") + IndexChar(mode) + "#"; }
+std::string WorkingModeFrame(Selection mode) {
+  return std::string("QQS#MD:") + IndexChar(mode) + "#";
+}
 
 std::string SlaveAddressFrame(std::int32_t address) { return "QQS#ADR:" + ThreeDigitNumber(address) + "#"; }
 
