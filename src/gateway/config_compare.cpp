@@ -116,9 +116,8 @@ std::vector<std::string> UnknownSettings(const GatewayConfig& config) {
   std::vector<std::string> unknown;
   for (Flat& f : Flatten(config)) {
     if (f.words) continue;
-    const bool applies = std::none_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) {
-      return f.path.starts_with(p);
-    });
+    const bool applies = std::none_of(prefixes.begin(), prefixes.end(),
+                                      [&](const std::string& p) { return f.path.starts_with(p); });
     if (applies) unknown.push_back(std::move(f.path));
   }
   return unknown;

@@ -68,8 +68,8 @@ class Planner {
                       path(key::kCoefficients) + "." + std::string(key::kVariable[k]));
     }
     Add(SetStep::Coefficients, i, coefficients, [&] {
-      return CoefficientsFrame(i, {*c.coefficients[0], *c.coefficients[1], *c.coefficients[2],
-                                   *c.coefficients[3]});
+      return CoefficientsFrame(
+          i, {*c.coefficients[0], *c.coefficients[1], *c.coefficients[2], *c.coefficients[3]});
     });
 
     CustomMeter(i, c);
@@ -143,6 +143,32 @@ class Planner {
   ApplyPlan plan;
 };
 
+std::string_view StepName(SetStep step) {
+  switch (step) {
+    case SetStep::BasicSettings:
+      return "basic settings";
+    case SetStep::DataFormats:
+      return "data formats";
+    case SetStep::Coefficients:
+      return "coefficients";
+    case SetStep::ParsingFormat:
+      return "custom data parsing format";
+    case SetStep::ReadCommand1:
+      return "read meter command 1";
+    case SetStep::ReadCommand2:
+      return "read meter command 2";
+    case SetStep::WorkingMode:
+      return "working mode";
+    case SetStep::SlaveAddress:
+      return "slave address";
+    case SetStep::PollingInterval:
+      return "polling interval";
+    case SetStep::Rs485:
+      return "RS485 baud rate and parity";
+  }
+  return "";
+}
+
 }  // namespace
 
 ApplyPlan PlanApply(const GatewayConfig& config, Rs485 rs485) {
@@ -155,22 +181,9 @@ ApplyPlan PlanApply(const GatewayConfig& config, Rs485 rs485) {
 }
 
 std::string Describe(SetStep step, std::optional<int> channel) {
-  std::string what;
-  switch (step) {
-    case SetStep::BasicSettings: what = "basic settings"; break;
-    case SetStep::DataFormats: what = "data formats"; break;
-    case SetStep::Coefficients: what = "coefficients"; break;
-    case SetStep::ParsingFormat: what = "custom data parsing format"; break;
-    case SetStep::ReadCommand1: what = "read meter command 1"; break;
-    case SetStep::ReadCommand2: what = "read meter command 2"; break;
-    case SetStep::WorkingMode: what = "working mode"; break;
-    case SetStep::SlaveAddress: what = "slave address"; break;
-    case SetStep::PollingInterval: what = "polling interval"; break;
-    case SetStep::Rs485: what = "RS485 baud rate and parity"; break;
-  }
   const std::string where =
       channel ? ChannelPath(static_cast<std::size_t>(*channel)) : std::string(key::kSystem);
-  return where + " " + what;
+  return where + " " + std::string(StepName(step));
 }
 
 std::string Describe(const SkippedFrame& skipped) {

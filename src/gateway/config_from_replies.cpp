@@ -41,9 +41,8 @@ class Taker {
   void Number(const std::string& path, const std::optional<std::string>& text, int min, int max,
               std::optional<int>& into) {
     if (!text) return;
-    const bool digits = !text->empty() && std::all_of(text->begin(), text->end(), [](char c) {
-      return c >= '0' && c <= '9';
-    });
+    const bool digits = !text->empty() && std::all_of(text->begin(), text->end(),
+                                                      [](char c) { return c >= '0' && c <= '9'; });
     if (!digits) return Note(path, "\"" + *text + "\" is not a number");
     const int value = std::stoi(*text);
     if (value < min || value > max) return Note(path, *text + " is not one of " + Range(min, max));
@@ -147,8 +146,8 @@ ReadNotes FillFromChannelReply(GatewayConfig& config, int channel, std::string_v
     take.Digit(custom + std::string(key::kAddressBits), r.addressBits, kFirstAddressBits,
                kLastAddressBits, m.addressBits);
     for (std::size_t row = 0; row < r.rows.size(); ++row) {
-      const std::string p = custom + std::string(key::kParsing) + "." +
-                            std::string(key::kVariable[row]) + ".";
+      const std::string p =
+          custom + std::string(key::kParsing) + "." + std::string(key::kVariable[row]) + ".";
       ParsingRowConfig& into = m.parsing[row];
       take.Index(p + std::string(key::kCommand), r.rows[row].command, kParsingCommandNames.size(),
                  into.command);

@@ -31,8 +31,8 @@ inline constexpr std::string_view kDataFormats = "dataFormats";
 inline constexpr std::array<std::string_view, 5> kFormatOf = {"current", "variable1", "variable2",
                                                               "variable3", "variable4"};
 inline constexpr std::string_view kCoefficients = "coefficients";
-inline constexpr std::array<std::string_view, 4> kVariable = {"variable1", "variable2",
-                                                              "variable3", "variable4"};
+inline constexpr std::array<std::string_view, 4> kVariable = {"variable1", "variable2", "variable3",
+                                                              "variable4"};
 inline constexpr std::string_view kCustomMeter = "customMeter";
 inline constexpr std::string_view kAddressBits = "addressBits";
 inline constexpr std::string_view kParsing = "parsing";

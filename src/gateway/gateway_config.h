@@ -44,7 +44,7 @@ struct ReadCommandConfig {
 
 // What only a channel of instrument type kCustomMeter has.
 struct CustomMeterConfig {
-  std::optional<int> addressBits;  // kFirstAddressBits..kLastAddressBits
+  std::optional<int> addressBits;           // kFirstAddressBits..kLastAddressBits
   std::array<ParsingRowConfig, 4> parsing;  // variables 1 to 4
   std::array<ReadCommandConfig, 2> readCommands;
   friend bool operator==(const CustomMeterConfig&, const CustomMeterConfig&) = default;
@@ -52,9 +52,9 @@ struct CustomMeterConfig {
 
 struct ChannelConfig {
   std::optional<bool> enable;
-  std::optional<int> readMode;        // kReadModeNames
-  std::optional<int> instrumentType;  // kInstrumentTypeNames
-  std::optional<int> preambleLength;  // kFirstPreambleLength..kLastPreambleLength
+  std::optional<int> readMode;         // kReadModeNames
+  std::optional<int> instrumentType;   // kInstrumentTypeNames
+  std::optional<int> preambleLength;   // kFirstPreambleLength..kLastPreambleLength
   std::optional<int> bufferClearTime;  // seconds, 0..kMaxThreeDigits
   // Current (0..kCurrentFormatCount-1), then variables 1 to 4 (kDataFormatNames).
   std::array<std::optional<int>, 5> dataFormats;

@@ -27,9 +27,11 @@ TEST(CompareConfigs, OneEntryPerSettingWithBothValuesInWords) {
     std::function<void(GatewayConfig&)> change;  // to the right-hand side
     std::vector<std::string> texts;
   } cases[] = {
-      {"a data format", [](GatewayConfig& c) { c.channels[3].dataFormats[2] = 3; },
+      {"a data format",
+       [](GatewayConfig& c) { c.channels[3].dataFormats[2] = 3; },
        {"channels[3].dataFormats.variable2: file 1, gateway 3"}},
-      {"names of list items", [](GatewayConfig& c) {
+      {"names of list items",
+       [](GatewayConfig& c) {
          c.system.workingMode = 0;
          c.system.rs485BaudRate = 6;
          c.system.rs485Parity = 2;
@@ -39,13 +41,15 @@ TEST(CompareConfigs, OneEntryPerSettingWithBothValuesInWords) {
         "system.rs485BaudRate: file 19200, gateway 57600",
         "system.rs485Parity: file \"Odd\", gateway \"Even\"",
         "channels[0].instrumentType: file \"1)Currency_Meter\", gateway \"13)3051AMV\""}},
-      {"switches and numbers", [](GatewayConfig& c) {
+      {"switches and numbers",
+       [](GatewayConfig& c) {
          c.channels[1].enable = true;
          c.channels[1].preambleLength = 4;
        },
        {"channels[1].enable: file false, gateway true",
         "channels[1].preambleLength: file 9, gateway 4"}},
-      {"custom meter", [](GatewayConfig& c) {
+      {"custom meter",
+       [](GatewayConfig& c) {
          CustomMeterConfig& m = c.channels[2].customMeter;
          m.parsing[1].dataLength = 1;
          m.readCommands[0].bytes = "";
@@ -54,25 +58,27 @@ TEST(CompareConfigs, OneEntryPerSettingWithBothValuesInWords) {
        {"channels[2].customMeter.parsing.variable2.dataLength: file \"4 byte\", gateway \"8 byte\"",
         "channels[2].customMeter.readCommand1.bytes: file \"01 03 00\", gateway \"\"",
         "channels[2].customMeter.readCommand2.enable: file false, gateway true"}},
-      {"unknown on one side only", [](GatewayConfig& c) {
+      {"unknown on one side only",
+       [](GatewayConfig& c) {
          c.system.slaveAddress.reset();
          c.channels[6].customMeter.addressBits = 5;
        },
        {"system.slaveAddress: file 17, gateway unknown",
         "channels[6].customMeter.addressBits: file unknown, gateway 5"}},
-      {"coefficients equal as numbers", [](GatewayConfig& c) {
+      {"coefficients equal as numbers",
+       [](GatewayConfig& c) {
          c.channels[0].coefficients = {"1", " 2.5 ", "-.5", "12345"};
        },
        {}},
-      {"coefficients that differ as numbers", [](GatewayConfig& c) {
+      {"coefficients that differ as numbers",
+       [](GatewayConfig& c) {
          c.channels[0].coefficients[0] = "1.001";
          c.channels[0].coefficients[1] = "-2.50";
        },
        {"channels[0].coefficients.variable1: file \"1.000\", gateway \"1.001\"",
         "channels[0].coefficients.variable2: file \"2.500\", gateway \"-2.50\""}},
-      {"coefficients compared as text when one is no number", [](GatewayConfig& c) {
-         c.channels[0].coefficients[0] = "1.0x";
-       },
+      {"coefficients compared as text when one is no number",
+       [](GatewayConfig& c) { c.channels[0].coefficients[0] = "1.0x"; },
        {"channels[0].coefficients.variable1: file \"1.000\", gateway \"1.0x\""}},
   };
   for (const auto& c : cases) {

@@ -68,8 +68,8 @@ TEST(PlanApply, FramesCarryTheValuesAsTheGatewayReadsThem) {
       "QQS#CAMD22:0<04," + test::Bytes({0x21, 0x02, 0x00, 0x01}),
   };
   EXPECT_EQ(custom, expectedCustom);
-  EXPECT_EQ(system, (std::vector<std::string>{"QQS#MD:1#", "QQS#ADR:017#", "QQS#JTM:050#",
-                                              "QQS#BA1:41#"}));
+  EXPECT_EQ(system,
+            (std::vector<std::string>{"QQS#MD:1#", "QQS#ADR:017#", "QQS#JTM:050#", "QQS#BA1:41#"}));
   EXPECT_EQ(plan.frames.front().bytes, "QQS#HART0:1,0,01,8,005#");
 }
 
@@ -82,7 +82,8 @@ TEST(PlanApply, AFrameThatNeedsAnUnknownSettingIsSkippedAndNamesIt) {
     std::vector<std::string> skipped;
     std::size_t frames;  // of the 30 (31 with RS485) that the whole sample gives
   } cases[] = {
-      {"buffer clear time", [](GatewayConfig& c) { c.channels[0].bufferClearTime.reset(); },
+      {"buffer clear time",
+       [](GatewayConfig& c) { c.channels[0].bufferClearTime.reset(); },
        Rs485::Leave,
        {"channels[0] basic settings not written: channels[0].bufferClearTime is unknown"},
        29},
@@ -95,9 +96,11 @@ TEST(PlanApply, AFrameThatNeedsAnUnknownSettingIsSkippedAndNamesIt) {
        {"channels[7] data formats not written: channels[7].dataFormats.current, "
         "channels[7].dataFormats.variable3 are unknown"},
        29},
-      {"a coefficient", [](GatewayConfig& c) { c.channels[4].coefficients[1].reset(); },
+      {"a coefficient",
+       [](GatewayConfig& c) { c.channels[4].coefficients[1].reset(); },
        Rs485::Leave,
-       {"channels[4] coefficients not written: channels[4].coefficients.variable2 is unknown"}, 29},
+       {"channels[4] coefficients not written: channels[4].coefficients.variable2 is unknown"},
+       29},
       {"a parsing row's start address",
        [](GatewayConfig& c) { c.channels[kCustom].customMeter.parsing[3].startAddress.reset(); },
        Rs485::Leave,
@@ -111,27 +114,38 @@ TEST(PlanApply, AFrameThatNeedsAnUnknownSettingIsSkippedAndNamesIt) {
         "channels[2].customMeter.readCommand1.bytes is unknown"},
        29},
       {"a custom meter's instrument type",
-       [](GatewayConfig& c) { c.channels[kCustom].instrumentType.reset(); }, Rs485::Leave,
+       [](GatewayConfig& c) { c.channels[kCustom].instrumentType.reset(); },
+       Rs485::Leave,
        {"channels[2] basic settings not written: channels[2].instrumentType is unknown",
         "channels[2] custom data parsing format not written: channels[2].instrumentType is unknown",
         "channels[2] read meter command 1 not written: channels[2].instrumentType is unknown",
         "channels[2] read meter command 2 not written: channels[2].instrumentType is unknown"},
        26},
       {"another instrument's type: it has no custom settings to hold back",
-       [](GatewayConfig& c) { c.channels[5].instrumentType.reset(); }, Rs485::Leave,
-       {"channels[5] basic settings not written: channels[5].instrumentType is unknown"}, 29},
+       [](GatewayConfig& c) { c.channels[5].instrumentType.reset(); },
+       Rs485::Leave,
+       {"channels[5] basic settings not written: channels[5].instrumentType is unknown"},
+       29},
       {"custom settings of another instrument are not written",
-       [](GatewayConfig& c) {
-         c.channels[5].customMeter = c.channels[kCustom].customMeter;
-       },
-       Rs485::Leave, {}, 30},
-      {"the slave address", [](GatewayConfig& c) { c.system.slaveAddress.reset(); }, Rs485::Leave,
-       {"system slave address not written: system.slaveAddress is unknown"}, 29},
-      {"the parity, RS485 left alone", [](GatewayConfig& c) { c.system.rs485Parity.reset(); },
-       Rs485::Leave, {}, 30},
-      {"the parity, RS485 asked for", [](GatewayConfig& c) { c.system.rs485Parity.reset(); },
+       [](GatewayConfig& c) { c.channels[5].customMeter = c.channels[kCustom].customMeter; },
+       Rs485::Leave,
+       {},
+       30},
+      {"the slave address",
+       [](GatewayConfig& c) { c.system.slaveAddress.reset(); },
+       Rs485::Leave,
+       {"system slave address not written: system.slaveAddress is unknown"},
+       29},
+      {"the parity, RS485 left alone",
+       [](GatewayConfig& c) { c.system.rs485Parity.reset(); },
+       Rs485::Leave,
+       {},
+       30},
+      {"the parity, RS485 asked for",
+       [](GatewayConfig& c) { c.system.rs485Parity.reset(); },
        Rs485::Write,
-       {"system RS485 baud rate and parity not written: system.rs485Parity is unknown"}, 30},
+       {"system RS485 baud rate and parity not written: system.rs485Parity is unknown"},
+       30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -84,7 +84,9 @@ TEST(ConfigFromReplies, WhatAReplyDoesNotHoldStaysUnknownAndWhatItCannotGiveIsNo
     std::function<void(GatewayConfig&)> unknown;
     ReadNotes notes;
   } cases[] = {
-      {"no replies at all", GatewayReplies{}, [](GatewayConfig& c) { c = GatewayConfig{}; },
+      {"no replies at all",
+       GatewayReplies{},
+       [](GatewayConfig& c) { c = GatewayConfig{}; },
        {"version: no reply", "system: no reply", "channels[0]: no reply", "channels[1]: no reply",
         "channels[2]: no reply", "channels[3]: no reply", "channels[4]: no reply",
         "channels[5]: no reply", "channels[6]: no reply", "channels[7]: no reply"}},
@@ -122,14 +124,16 @@ TEST(ConfigFromReplies, WhatAReplyDoesNotHoldStaysUnknownAndWhatItCannotGiveIsNo
                      "QQ#HART2:1,0,00,4,025#DFO2:03012#XISH2:1.000,2.500,-0.50,12343"
                      "#ZDY2:8,1030,1070,2031,0000#";
                }),
-       [](GatewayConfig& c) { c.channels[kCustom].customMeter.readCommands = {}; }, {}},
+       [](GatewayConfig& c) { c.channels[kCustom].customMeter.readCommands = {}; },
+       {}},
       {"a reply cut inside the second read command's bytes",
        without(SampleReplies(),
                [](GatewayReplies& r) {
                  const std::string& whole = kChannelReplies[kCustom];
                  r.channels[kCustom] = whole.substr(0, whole.size() - 5);
                }),
-       [](GatewayConfig& c) { c.channels[kCustom].customMeter.readCommands[1].bytes.reset(); }, {}},
+       [](GatewayConfig& c) { c.channels[kCustom].customMeter.readCommands[1].bytes.reset(); },
+       {}},
       {"garbled digit in the data formats stops the decode",
        without(SampleReplies(),
                [](GatewayReplies& r) {
@@ -259,7 +263,9 @@ TEST(ConfigFromReplies, LinkCheckVersion) {
       {"noise QV:2.1", true, "2.1"},
       {"QV:#", true, std::nullopt},
       {"QV:", true, std::nullopt},
-      {"QV:A\x01" "B", true, "A"},
+      {"QV:A\x01"
+       "B",
+       true, "A"},
       {"Q V:1.0", false, std::nullopt},
       {"", false, std::nullopt},
   };

@@ -31,8 +31,8 @@ inline gw::GatewayConfig SampleConfig() {
   gw::CustomMeterConfig& custom = config.channels[kSampleCustomChannel].customMeter;
   custom.addressBits = 8;
   custom.parsing = {{{1, 3, 0}, {1, 7, 0}, {2, 3, 1}, {0, 0, 0}}};
-  custom.readCommands = {{{true, std::string("\x01\x03\x00", 3)},
-                          {false, std::string("\x21\x02\x00\x01", 4)}}};
+  custom.readCommands = {
+      {{true, std::string("\x01\x03\x00", 3)}, {false, std::string("\x21\x02\x00\x01", 4)}}};
   return config;
 }
 
