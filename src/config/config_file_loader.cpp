@@ -259,6 +259,7 @@ ConfigFile Load(const QByteArray& json) {
       Fail(std::string(file::kReadAt),
            "\"" + readAt + "\" is not a date and time like \"2024-05-01T10:20:30Z\"");
     }
+    out.readAt = out.readAt.addMSecs(-out.readAt.time().msec());  // the file keeps seconds
   }
   out.link = loader.FileText(file::kLink);
   const QString version = loader.FileText(file::kGatewayVersion);

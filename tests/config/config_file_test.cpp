@@ -152,6 +152,13 @@ TEST(ConfigFile, LoadsWhatItWrote) {
   }
 }
 
+TEST(ConfigFile, ReadAtIsKeptToTheSecondInAnyZone) {
+  const LoadResult loaded = LoadConfigFile(Edited("readAt", "2024-05-01T12:20:30.750+02:00"));
+  ASSERT_TRUE(loaded.file.has_value()) << loaded.error.toStdString();
+  EXPECT_EQ(loaded.file->readAt, SampleFile().readAt);
+  EXPECT_EQ(Json(*loaded.file)["readAt"], "2024-05-01T10:20:30Z");
+}
+
 TEST(ConfigFile, SavesAndReadsThroughAPath) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
