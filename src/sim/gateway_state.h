@@ -63,6 +63,10 @@ struct GatewayState {
   BoardIdentity board;         // factory data: survives a parameter reset
 };
 
+// The channel that leaves the factory as a custom meter, so that a new gateway's channel replies
+// show every record a reply can hold.
+constexpr int kCustomMeterChannel = kChannelCount - 1;
+
 // The settings a new gateway leaves the factory with.
 GatewayState FactoryDefaults();
 
