@@ -54,12 +54,10 @@ QString OneOf(std::span<const std::string_view> names) {
   return quoted.join(", ");
 }
 
-// A whole number within int, else empty.
-std::optional<int> WholeNumber(const QJsonValue& v) {
-  if (!v.isDouble()) return std::nullopt;
+// A number without a fraction.
+bool IsWhole(const QJsonValue& v) {
   const double d = v.toDouble();
-  if (!std::isfinite(d) || std::floor(d) != d || std::fabs(d) > 1e9) return std::nullopt;
-  return static_cast<int>(d);
+  return v.isDouble() && std::isfinite(d) && std::floor(d) == d;
 }
 
 // The objects the walk is inside, each with the names it has visited there, so that a name
@@ -113,9 +111,8 @@ class Loader {
   void Rate(std::string_view key, std::optional<int>& index, std::span<const int> rates) {
     const QJsonValue v = Take(key);
     if (v.isNull()) return;
-    const auto rate = WholeNumber(v);
-    for (std::size_t i = 0; rate && i < rates.size(); ++i) {
-      if (*rate == rates[i]) {
+    for (std::size_t i = 0; IsWhole(v) && i < rates.size(); ++i) {
+      if (v.toDouble() == rates[i]) {
         index = static_cast<int>(i);
         return;
       }
@@ -127,12 +124,12 @@ class Loader {
   void Number(std::string_view key, std::optional<int>& value, int min, int max) {
     const QJsonValue v = Take(key);
     if (v.isNull()) return;
-    const auto number = WholeNumber(v);
-    if (!number) Fail(path_.Of(key), Shown(v) + " is not a whole number");
-    if (*number < min || *number > max) {
-      Fail(path_.Of(key), QStringLiteral("%1 is not one of %2..%3").arg(*number).arg(min).arg(max));
+    if (!IsWhole(v)) Fail(path_.Of(key), Shown(v) + " is not a whole number");
+    const double number = v.toDouble();
+    if (number < min || number > max) {
+      Fail(path_.Of(key), Shown(v) + QStringLiteral(" is not one of %1..%2").arg(min).arg(max));
     }
-    value = *number;
+    value = static_cast<int>(number);
   }
   void Switch(std::string_view key, std::optional<bool>& on) {
     const QJsonValue v = Take(key);
@@ -216,7 +213,7 @@ void CheckFormat(const QJsonObject& root) {
     Fail(path, Shown(format) + " is not " + expected);
   const QJsonValue version = root.value(Text(file::kVersion));
   if (version.isUndefined()) Fail(std::string(file::kVersion), "missing");
-  if (WholeNumber(version) != kFormatVersion) {
+  if (!IsWhole(version) || version.toDouble() != kFormatVersion) {
     Fail(std::string(file::kVersion),
          Shown(version) +
              QStringLiteral(" is not %1, the version this program reads").arg(kFormatVersion));
