@@ -17,7 +17,8 @@
 // A custom meter's "customMeter" holds "addressBits", "parsing" ("variable1".."variable4", each
 // with "command", "startAddress" and "dataLength") and "readCommand1" and "readCommand2" (each
 // with "enable" and "bytes" as hex text "01 03 00"). The names of settings and list items are
-// those of gateway/config_layout.h and gateway/setting_lists.h.
+// those of gateway/config_layout.h and gateway/setting_lists.h. QJsonDocument writes the names of
+// an object in alphabetical order; a load takes them in any order.
 #pragma once
 #include <QByteArray>
 #include <QDateTime>

@@ -25,6 +25,8 @@ ReadNotes FillFromSystemReply(GatewayConfig& config, std::string_view reply);
 // the one the value already holds) is the custom meter; for another type they become unknown.
 // The working mode that a custom meter's reply also holds fills the system's only when that is
 // still unknown: the system reply is the one that owns it.
+// `channel`: 0..kChannelCount-1, the channel that was queried (the reply's own channel digit is
+// not examined); another throws std::out_of_range.
 ReadNotes FillFromChannelReply(GatewayConfig& config, int channel, std::string_view reply);
 
 // The replies of one read; a reply that never came is empty.
