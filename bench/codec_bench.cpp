@@ -50,7 +50,7 @@ void BM_DecodeSystemReply(benchmark::State& state) {
 
 void BM_DecodeChannelReply(benchmark::State& state) {
   const std::string& reply = Inputs().channelReply;
-  for (auto _ : state) benchmark::DoNotOptimize(gw::DecodeChannelReply(reply, 0, 14));
+  for (auto _ : state) benchmark::DoNotOptimize(gw::DecodeChannelReply(reply, 0));
   Processed(state, reply.size());
 }
 
@@ -145,7 +145,7 @@ bool InputsDecode() {
   };
   check(in.systemReply.size() == kReplySize && gw::DecodeSystemReply(in.systemReply).pollingInterval.has_value(),
         "system reply");
-  check(in.channelReply.size() == kReplySize && gw::DecodeChannelReply(in.channelReply, 0, 14).workingMode.has_value(),
+  check(in.channelReply.size() == kReplySize && gw::DecodeChannelReply(in.channelReply, 0).workingMode.has_value(),
         "channel reply (custom meter)");
   check(in.identityReply.size() == kReplySize && hart::DecodeIdentityReply(in.identityReply).deviceId.has_value(),
         "HART command 0 reply");

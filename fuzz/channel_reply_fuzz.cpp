@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input = AsText(data, size);
   const TypedReply split = SplitTypedReply(input);
   const ExactCopy reply(split.reply);
-  const auto result = kv::gw::DecodeChannelReply(reply.view(), split.currentInstrumentType, kInstrumentCount);
+  const auto result = kv::gw::DecodeChannelReply(reply.view(), split.currentInstrumentType);
   AbortOn(CheckChannelReply(reply.view(), split.currentInstrumentType, kInstrumentCount, result),
           "DecodeChannelReply", input);
   return 0;

@@ -217,19 +217,19 @@ Violations CheckChannelReply(std::string_view reply, int currentInstrumentType, 
   if (!result.valid) {
     walk.Skip(ChannelSettingsRecords(result), "the reply is not valid");
     walk.Skip(CustomMeterRecords(result), "the reply is not valid");
-    Expect(v, !result.showCustomGroup, "gate set although the reply is not valid");
+    Expect(v, !result.customMeter, "gate set although the reply is not valid");
     walk.Finish();
     return v;
   }
   walk.Read(ChannelSettingsRecords(result));
   if (walk.stopped()) {
-    Expect(v, !result.showCustomGroup, "gate set although the decode stopped before it");
+    Expect(v, !result.customMeter, "gate set although the decode stopped before it");
     walk.Skip(CustomMeterRecords(result), "the decode stopped before the gate");
   } else {
     // The type as the instrument-type box holds it after the settings record; outside the list: none.
     int type = result.instrumentType.value_or(currentInstrumentType);
     if (type < 0 || type >= instrumentCount) type = -1;
-    Expect(v, result.showCustomGroup == std::optional<bool>(type == 0),
+    Expect(v, result.customMeter == std::optional<bool>(type == 0),
            "gate does not follow instrument type " + std::to_string(type));
     if (type == 0) {
       walk.Read(CustomMeterRecords(result));

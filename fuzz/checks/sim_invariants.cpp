@@ -152,10 +152,10 @@ Violations CheckChannelQueryReply(std::string_view reply, int currentInstrumentT
   Expect(v, !decoded.failure, "channel reply field does not convert: \"" +
                                   (decoded.failure ? decoded.failure->text : std::string()) + "\"");
   bool whole = decoded.enable && decoded.readMode && decoded.instrumentType && decoded.preamble &&
-               decoded.bufferClearTime && decoded.showCustomGroup;
+               decoded.bufferClearTime && decoded.customMeter;
   for (const auto& format : decoded.formats) whole = whole && format.has_value();
   for (const auto& coefficient : decoded.coefficients) whole = whole && coefficient.has_value();
-  if (decoded.showCustomGroup.value_or(false)) {
+  if (decoded.customMeter.value_or(false)) {
     whole = whole && decoded.addressBits && decoded.workingMode;
     for (const auto& row : decoded.rows) whole = whole && row.command && row.startAddress && row.length;
     for (const auto& command : decoded.commands) whole = whole && command.enable && command.text;

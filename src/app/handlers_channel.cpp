@@ -225,7 +225,7 @@ void TForm1::XISHU4KeyPress(QChar& key) { FilterCoefficientKey(*XISHU4, key); }
 
 void TForm1::DecodeChannelReply() {
   const kv::gw::ChannelReply reply =
-      kv::gw::DecodeChannelReply(Request.RxText, ComboBox17->ItemIndex(), ComboBox17->count());
+      kv::gw::DecodeChannelReply(Request.RxText, ComboBox17->ItemIndex());
   // Applied in the decoder's order; a selection set here runs no change handler.
   const auto select = [](VclComboBox* box, const std::optional<int>& index) {
     if (index) box->SetItemIndex(*index);
@@ -245,7 +245,7 @@ void TForm1::DecodeChannelReply() {
   for (std::size_t i = 0; i < coefficients.size(); ++i) fill(coefficients[i], reply.coefficients[i]);
 
   // Unlike ComboBox17Change, the gate shows the group without emptying it.
-  if (reply.showCustomGroup) GroupBox13->setVisible(*reply.showCustomGroup);
+  if (reply.customMeter) GroupBox13->setVisible(*reply.customMeter);
   select(ComboBox15, reply.addressBits);
   const auto rows = ParsingRows(*this);
   for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -2,21 +2,20 @@
 // read commands and their parsing, the MODBUS read test and the IEEE 754 calculator.
 #include "app/form.h"
 #include "app/widgets/placement.h"
+#include "gateway/setting_lists.h"
 
 namespace {
 
 const QColor kAqua(0x00, 0xFF, 0xFF);
 const QColor kFuchsia(0xFF, 0x00, 0xFF);
 
-const QStringList kInstrumentTypes = {
-    "0)Custom_Meter", "1)Currency_Meter", "2)KROHEN_HIFC070", "3)KROHEN_IFC300",
-    "4)KROEN_IFC090", "5)Siemens_MG500",  "6)Siemens_FUS010", "7)Siemens_MASS600",
-    "8)ABB_FIX100",   "9)ABB_FMT200",     "10)MP3",           "11)HT56",
-    "12)F56",         "13)3051AMV"};
-const QStringList kCurrentFormats = {"0 IEE754 (FF4 FF3 FF2 FF1)", "1 IEE754 (FF2 FF1 FF4 FF3)"};
-const QStringList kValueFormats =
-    kCurrentFormats + QStringList{"2 Uint32 (FF4 FF3 FF2 FF1)", "3 Uint32 (FF2 FF1 FF4 FF3)"};
-const QStringList kCommandSwitch = {"0 close", "1 open"};
+using namespace kv::gw;
+
+const QStringList kInstrumentTypes = layout::Items(kInstrumentTypeNames);
+const QStringList kCurrentFormats =
+    layout::Items(std::span(kDataFormatNames).first(kCurrentFormatCount));
+const QStringList kValueFormats = layout::Items(kDataFormatNames);
+const QStringList kCommandSwitch = layout::Items(kCommandSwitchNames);
 
 // The five values of a channel stand in columns: current, then variables 1 to 4.
 constexpr int kColumnLeft = 8;
@@ -35,22 +34,23 @@ void TForm1::buildModbusPage(QWidget* page) {
   // First row: the channel and its basic settings.
   constexpr int kRow1 = 16;
   Label(GroupBox3, QStringLiteral("Meter ID:"), 8, kRow1 + kLabelDrop);
-  ComboBox41 = Combo(GroupBox3, "ComboBox41", Numbers(1, 8), 56, kRow1, 41);
+  ComboBox41 = Combo(GroupBox3, "ComboBox41", Numbers(1, kChannelCount), 56, kRow1, 41);
   ComboBox41->setMaxVisibleItems(9);
   ComboBox41->SetItemIndex(0);
   Button5 = Button(GroupBox3, "Button5", QStringLiteral("Channel Test"), 103, kRow1 - 2, 76);
   Label(GroupBox3, QStringLiteral("Enable:"), 187, kRow1 + kLabelDrop);
-  ComboBox6 = Combo(GroupBox3, "ComboBox6", {"Close", "Open"}, 227, kRow1, 55);
+  ComboBox6 = Combo(GroupBox3, "ComboBox6", Items(kEnableNames), 227, kRow1, 55);
   ComboBox6->setEditText(QStringLiteral("Close"));
   Label(GroupBox3, QStringLiteral("Read Mode:"), 290, kRow1 + kLabelDrop);
-  ComboBox16 = Combo(GroupBox3, "ComboBox16", {"Second", "first"}, 353, kRow1, 62);
+  ComboBox16 = Combo(GroupBox3, "ComboBox16", Items(kReadModeNames), 353, kRow1, 62);
   ComboBox16->setEditText(QStringLiteral("first"));
   Label(GroupBox3, QStringLiteral("Instrument Type:"), 423, kRow1 + kLabelDrop);
   ComboBox17 = Combo(GroupBox3, "ComboBox17", kInstrumentTypes, 508, kRow1, 137, false);
   ComboBox17->setMaxVisibleItems(16);
   ComboBox17->SetItemIndex(0);
   Label(GroupBox3, QStringLiteral("Preamble Length:"), 651, kRow1 + kLabelDrop);
-  ComboBox34 = Combo(GroupBox3, "ComboBox34", Numbers(4, 9), 741, kRow1, 38);
+  ComboBox34 = Combo(GroupBox3, "ComboBox34", Numbers(kFirstPreambleLength, kLastPreambleLength),
+                     741, kRow1, 38);
   Label(GroupBox3, QStringLiteral("Buffer Clear Time:"), 787, kRow1 + kLabelDrop);
   Edit1 = Edit(GroupBox3, "Edit1", QString(), 878, kRow1, 33);
   Label(GroupBox3, QStringLiteral("S"), 914, kRow1 + kLabelDrop);
@@ -161,11 +161,12 @@ void TForm1::buildModbusPage(QWidget* page) {
     const int top = kParseRows[row];
     Label(GroupBox16, QStringLiteral("Variable_%1:").arg(row + 1), 8, top + kLabelDrop);
     commandNumbers[row] =
-        Combo(GroupBox16, commandNumberNames[row], {"0 Not analytic", "1 Command 1", "2 Command 2"},
-              kCommandLeft, top, 105);
+        Combo(GroupBox16, commandNumberNames[row], Items(kParsingCommandNames), kCommandLeft, top,
+              105);
     commandNumbers[row]->setEditText(QStringLiteral("0 Not analytic"));
     starts[row] = Edit(GroupBox16, startNames[row], QString(), kStartLeft, top, 73);
-    lengths[row] = Combo(GroupBox16, lengthNames[row], {"4 byte", "8 byte"}, kLengthLeft, top, 73);
+    lengths[row] =
+        Combo(GroupBox16, lengthNames[row], Items(kDataLengthNames), kLengthLeft, top, 73);
     lengths[row]->setEditText(QStringLiteral("4 byte"));
   }
   RADCOM1 = commandNumbers[0];
@@ -181,7 +182,8 @@ void TForm1::buildModbusPage(QWidget* page) {
   READLG5 = lengths[2];
   READLG7 = lengths[3];
   Label(GroupBox16, QStringLiteral("Address Bits:"), 368, 56 + kLabelDrop);
-  ComboBox15 = Combo(GroupBox16, "ComboBox15", Numbers(3, 9), 436, 56, 49);
+  ComboBox15 =
+      Combo(GroupBox16, "ComboBox15", Numbers(kFirstAddressBits, kLastAddressBits), 436, 56, 49);
   ComboBox15->SetItemIndex(5);
   Button12 = Button(GroupBox16, "Button12", QStringLiteral("Set"), 505, 54, 75);
 

@@ -2,13 +2,15 @@
 // settings and the factory group.
 #include "app/form.h"
 #include "app/widgets/placement.h"
+#include "gateway/setting_lists.h"
 
 namespace {
 
 const QColor kStatusRed(0xFF, 0x00, 0x00);
 
-const QStringList kBaudRates = {"1200", "2400", "4800", "9600", "19200", "38400", "57600"};
-const QStringList kParities = {"None", "Odd", "Even"};
+// The serial port offers the rates and parities of the gateway's RS485 port.
+const QStringList kBaudRates = layout::Items(kv::gw::kRs485BaudRates);
+const QStringList kParities = layout::Items(kv::gw::kParityNames);
 
 QStringList PortNames() {
   QStringList names;
@@ -80,7 +82,7 @@ void TForm1::buildSystemPage(QWidget* page) {
 
   GroupBox7 = Group(page, "GroupBox7", QString(), 16, 224, 353, 49);
   Label(GroupBox7, QStringLiteral("Working Mode:"), 16, kCaptionRow);
-  ComboBox7 = Combo(GroupBox7, "ComboBox7", {"Transparent Mode", "MODBUS_RTU Mode"}, 94, kRow, 141);
+  ComboBox7 = Combo(GroupBox7, "ComboBox7", Items(kv::gw::kWorkingModeNames), 94, kRow, 141);
   ComboBox7->SetItemIndex(0);
   Button24 = Button(GroupBox7, "Button24", QStringLiteral("Set"), kSetLeft, kButtonRow, kSetWidth);
 

@@ -4,7 +4,9 @@
 
 namespace kv::gw {
 
-std::string ChannelQueryFrame(int channel) { return std::string("QQQ#QQ") + IndexChar(channel) + "#"; }
+std::string ChannelQueryFrame(Selection channel) {
+  return std::string("QQQ#QQ") + IndexChar(channel) + "#";
+}
 
 std::string BasicSettingsFrame(const BasicSettings& s) {
   std::string frame = "QQS#HART";
@@ -23,16 +25,16 @@ std::string BasicSettingsFrame(const BasicSettings& s) {
   return frame;
 }
 
-std::string DataFormatsFrame(int channel, const std::array<int, 5>& formats) {
+std::string DataFormatsFrame(Selection channel, const std::array<Selection, 5>& formats) {
   std::string frame = "QQS#DFOT";
   frame += IndexChar(channel);
   frame += ':';
-  for (int format : formats) frame += IndexChar(format);
+  for (Selection format : formats) frame += IndexChar(format);
   frame += '#';
   return frame;
 }
 
-std::string CoefficientsFrame(int channel, const std::array<std::string, 4>& coefficients) {
+std::string CoefficientsFrame(Selection channel, const std::array<std::string, 4>& coefficients) {
   std::string frame = "QQS#XISH" + DecimalIndexText(channel) + ":";
   for (std::size_t i = 0; i < coefficients.size(); ++i) {
     if (i > 0) frame += ',';
@@ -42,7 +44,8 @@ std::string CoefficientsFrame(int channel, const std::array<std::string, 4>& coe
   return frame;
 }
 
-std::string ParsingFormatFrame(int channel, int addressBits, const std::array<ParsingRow, 4>& rows) {
+std::string ParsingFormatFrame(Selection channel, Selection addressBits,
+                               const std::array<ParsingRow, 4>& rows) {
   std::string frame = "QQS#MDBS";
   frame += IndexChar(channel);
   frame += ':';
@@ -57,7 +60,8 @@ std::string ParsingFormatFrame(int channel, int addressBits, const std::array<Pa
   return frame;
 }
 
-std::string CustomCommandFrame(int channel, int commandNumber, int enable, std::string_view commandBytes) {
+std::string CustomCommandFrame(Selection channel, int commandNumber, Selection enable,
+                               std::string_view commandBytes) {
   std::string frame = "QQS#CAMD";
   frame += IndexChar(channel);
   frame += static_cast<char>('0' + commandNumber);
@@ -70,9 +74,11 @@ std::string CustomCommandFrame(int channel, int commandNumber, int enable, std::
   return frame;
 }
 
-std::string ChannelTestFrame(int channel) { return std::string("QQS#MCS:") + ChannelNumberChar(channel) + "#"; }
+std::string ChannelTestFrame(Selection channel) {
+  return std::string("QQS#MCS:") + ChannelNumberChar(channel) + "#";
+}
 
-std::string TransparentChannelFrame(int channel) {
+std::string TransparentChannelFrame(Selection channel) {
   return std::string("QQS#HCS:") + ChannelNumberChar(channel) + "#";
 }
 

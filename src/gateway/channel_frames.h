@@ -1,44 +1,52 @@
-// Frames of the channel commands (page "MODBUS Parameter Configuration" and the
-// transparent-mode channel). `channel` is always the 0-based selected index (-1: none).
+// Frames of the channel commands: the channel query, the set commands of one channel's settings,
+// the channel test and the channel that transparent mode passes through. `channel` is the
+// channel's 0-based index (none: the frame carries what field_encoding.h gives for none).
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "gateway/selection.h"
+
 namespace kv::gw {
 
-std::string ChannelQueryFrame(int channel);  // "QQQ#QQ" c "#"
+std::string ChannelQueryFrame(Selection channel);  // "QQQ#QQ" c "#"
 
+// The basic settings of a channel; lists as in setting_lists.h.
 struct BasicSettings {
-  int channel = 0;
-  int enable = -1;          // ComboBox6 index
-  int readMode = -1;        // ComboBox16 index
-  int instrumentType = -1;  // ComboBox17 index
-  int preamble = -1;        // ComboBox34 index (items "4".."9")
-  std::int32_t bufferClearTime = 0;
+  Selection channel = 0;
+  Selection enable;          // 0 closed, 1 open
+  Selection readMode;        // kReadModeNames
+  Selection instrumentType;  // kInstrumentTypeNames
+  Selection preamble;        // index in the preamble lengths 4..9: the frame carries the length
+  std::int32_t bufferClearTime = 0;  // seconds
 };
 std::string BasicSettingsFrame(const BasicSettings& s);  // 23 bytes, "QQS#HART"
 
-// Formats of current and variables 1-4 (FAMOUT1, 3, 5, 7, 9 indexes).
-std::string DataFormatsFrame(int channel, const std::array<int, 5>& formats);  // 16 bytes
+// Data formats (kDataFormatNames) of the current, then of variables 1 to 4. 16 bytes, "QQS#DFOT".
+std::string DataFormatsFrame(Selection channel, const std::array<Selection, 5>& formats);
 
-// Coefficient texts taken as they stand; channel as decimal index text.
-std::string CoefficientsFrame(int channel, const std::array<std::string, 4>& coefficients);
+// Coefficients of variables 1 to 4, texts taken as they stand; the channel as decimal index text.
+std::string CoefficientsFrame(Selection channel, const std::array<std::string, 4>& coefficients);
 
+// How one variable of a custom meter is taken from the reply to a custom read command.
 struct ParsingRow {
-  int command = -1;               // RADCOMn index
-  std::int32_t startAddress = 0;  // READADRn value
-  int length = -1;                // READLGn index
+  Selection command;              // kParsingCommandNames: none, read command 1 or 2
+  std::int32_t startAddress = 0;  // byte of the reply where the value starts, two digits
+  Selection length;               // kDataLengthNames
 };
-// addressBits: ComboBox15 index (items "3".."9"). 32 bytes, "QQS#MDBS".
-std::string ParsingFormatFrame(int channel, int addressBits, const std::array<ParsingRow, 4>& rows);
+// addressBits: index in the address bits 3..9, the frame carries the value. Rows: variables
+// 1 to 4. 32 bytes, "QQS#MDBS".
+std::string ParsingFormatFrame(Selection channel, Selection addressBits,
+                               const std::array<ParsingRow, 4>& rows);
 
-// commandNumber 1 or 2; enable: ComboBox28/29 index; commandBytes: at most 14 raw bytes.
-// 16 + count bytes, no closing "#".
-std::string CustomCommandFrame(int channel, int commandNumber, int enable, std::string_view commandBytes);
+// Custom read command `commandNumber` (1 or 2) of a custom meter; enable: 0 closed, 1 open;
+// commandBytes: raw bytes, at most kMaxCommandBytes. 16 + count bytes, no closing "#".
+std::string CustomCommandFrame(Selection channel, int commandNumber, Selection enable,
+                               std::string_view commandBytes);
 
-std::string ChannelTestFrame(int channel);         // "QQS#MCS:" n "#"
-std::string TransparentChannelFrame(int channel);  // "QQS#HCS:" n "#"
+std::string ChannelTestFrame(Selection channel);         // "QQS#MCS:" n "#"
+std::string TransparentChannelFrame(Selection channel);  // "QQS#HCS:" n "#"
 
 }  // namespace kv::gw

@@ -2,6 +2,7 @@
 
 #include "gateway/record_reader.h"
 #include "gateway/reply_key.h"
+#include "gateway/setting_lists.h"
 
 namespace kv::gw {
 
@@ -27,7 +28,7 @@ bool DecodeCommandRecord(std::string_view reply, std::string_view key, CommandRe
 
 }  // namespace
 
-ChannelReply DecodeChannelReply(std::string_view reply, int currentInstrumentType, int instrumentCount) {
+ChannelReply DecodeChannelReply(std::string_view reply, Selection knownInstrumentType) {
   ChannelReply out;
   out.valid = FindReplyKey(reply, "QQ").has_value();
   if (!out.valid) return out;
@@ -51,11 +52,9 @@ ChannelReply DecodeChannelReply(std::string_view reply, int currentInstrumentTyp
     for (std::size_t i = 0; i < out.coefficients.size(); ++i) out.coefficients[i] = r.Text(6 + 6 * i, 5);
   }
 
-  // The custom-meter group belongs to instrument type 0 only; a type outside the list is no selection.
-  int type = out.instrumentType.value_or(currentInstrumentType);
-  if (type < 0 || type >= instrumentCount) type = -1;
-  out.showCustomGroup = type == 0;
-  if (!*out.showCustomGroup) return out;
+  // Only the custom meter has parsing rows and read commands of its own.
+  out.customMeter = out.instrumentType.value_or(knownInstrumentType.index) == kCustomMeter;
+  if (!*out.customMeter) return out;
 
   if (const auto p = FindReplyKey(reply, "ZDY?:")) {
     RecordReader r(reply, *p);

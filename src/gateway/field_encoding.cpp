@@ -9,15 +9,19 @@ char Byte(std::int64_t value) { return static_cast<char>(static_cast<unsigned ch
 
 }  // namespace
 
-char IndexChar(int index) { return Byte(0x30 + static_cast<std::int64_t>(index)); }
+char IndexChar(Selection choice) { return Byte(0x30 + static_cast<std::int64_t>(choice.index)); }
 
-char ChannelNumberChar(int index) { return Byte(0x31 + static_cast<std::int64_t>(index)); }
-
-char ItemDigit(int firstDigit, int index) {
-  return Byte(0x30 + static_cast<std::int64_t>(firstDigit) + index);
+char ChannelNumberChar(Selection channel) {
+  return Byte(0x31 + static_cast<std::int64_t>(channel.index));
 }
 
-std::string TwoDigitIndex(int index) { return {Byte(0x30 + index / 10), Byte(0x30 + index % 10)}; }
+char ItemDigit(int firstDigit, Selection choice) {
+  return Byte(0x30 + static_cast<std::int64_t>(firstDigit) + choice.index);
+}
+
+std::string TwoDigitIndex(Selection choice) {
+  return {Byte(0x30 + choice.index / 10), Byte(0x30 + choice.index % 10)};
+}
 
 std::string ThreeDigitNumber(std::int32_t v) {
   return {Byte(0x30 + v / 100), Byte(0x30 + (v / 10) % 10), Byte(0x30 + v % 10)};
@@ -25,6 +29,6 @@ std::string ThreeDigitNumber(std::int32_t v) {
 
 std::string TwoDigitNumber(std::int32_t v) { return {Byte(0x30 + v / 10), Byte(0x30 + v % 10)}; }
 
-std::string DecimalIndexText(int index) { return std::to_string(index); }
+std::string DecimalIndexText(Selection channel) { return std::to_string(channel.index); }
 
 }  // namespace kv::gw

@@ -5,8 +5,8 @@
 
 namespace kv::gw {
 
-// A field that did not convert: decoding stopped here. `text` is the offending characters;
-// the window shows InvalidIntegerMessage(text).
+// A field that did not convert: decoding stopped here. `text` is the offending characters, as
+// InvalidIntegerMessage(text) reports them.
 struct ConversionFailure {
   std::string text;
 };

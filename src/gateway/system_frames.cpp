@@ -22,14 +22,16 @@ std::string LinkCheckFrame() { return "PPPPPP#VAR#"; }
 
 std::string SystemQueryFrame() { return "QQQ#QX#"; }
 
-std::string WorkingModeFrame(int modeIndex) { return std::string("QQS#MD:") + IndexChar(modeIndex) + "#"; }
+std::string WorkingModeFrame(Selection mode) {
+  return std::string("QQS#MD:") + IndexChar(mode) + "#";
+}
 
 std::string SlaveAddressFrame(std::int32_t address) { return "QQS#ADR:" + ThreeDigitNumber(address) + "#"; }
 
 std::string PollingIntervalFrame(std::int32_t interval) { return "QQS#JTM:" + ThreeDigitNumber(interval) + "#"; }
 
-std::string Rs485Frame(int baudIndex, int parityIndex) {
-  return std::string("QQS#BA1:") + IndexChar(baudIndex) + IndexChar(parityIndex) + "#";
+std::string Rs485Frame(Selection baudRate, Selection parity) {
+  return std::string("QQS#BA1:") + IndexChar(baudRate) + IndexChar(parity) + "#";
 }
 
 std::string ParameterResetFrame() { return "QQS#RESET#"; }

@@ -1,16 +1,19 @@
-// Frames of the system commands (page "System Parameter") and the link check.
+// Frames of the system commands and the link check.
 #pragma once
 #include <cstdint>
 #include <string>
+
+#include "gateway/selection.h"
 
 namespace kv::gw {
 
 std::string LinkCheckFrame();                               // "PPPPPP#VAR#"
 std::string SystemQueryFrame();                             // "QQQ#QX#"
-std::string WorkingModeFrame(int modeIndex);                // "QQS#MD:" c "#"
+std::string WorkingModeFrame(Selection mode);               // "QQS#MD:" c "#", kWorkingModeNames
 std::string SlaveAddressFrame(std::int32_t address);        // "QQS#ADR:" ddd "#"
 std::string PollingIntervalFrame(std::int32_t interval);    // "QQS#JTM:" ddd "#"
-std::string Rs485Frame(int baudIndex, int parityIndex);     // "QQS#BA1:" c c "#"
+// "QQS#BA1:" c c "#": kRs485BaudRates, kParityNames
+std::string Rs485Frame(Selection baudRate, Selection parity);
 std::string ParameterResetFrame();                          // "QQS#RESET#"
 std::string HotSpotFrame(int which);                        // which 0: "QQS#YB:00#", 1: "QQS#YB:01#"
 // "VLTRAX#PCBSN:" serial as at least 8 digits "," inspector as at least 3 digits "#"

@@ -9,7 +9,7 @@
 namespace kv::gw {
 
 // Fields found, in decode order. A field left empty was missing, lay past the end of the reply,
-// or comes after the failure. Indexes are raw: the window selects nothing for one outside its list.
+// or comes after the failure. List fields are the indexes the gateway sent, in its lists or not.
 struct SystemReply {
   bool valid = false;  // the marker "QX" is present
   std::optional<int> baudIndex;            // "BA1:" +4

@@ -7,7 +7,10 @@
 namespace kv::sim {
 
 std::optional<double> ParseCoefficient(std::string_view text) {
-  if (text.empty() || text.front() == '+') return std::nullopt;
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+  if (text.front() == '+') return std::nullopt;
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
                                             std::chars_format::fixed);

@@ -9,7 +9,9 @@ namespace kv::sim {
 
 constexpr std::size_t kCoefficientWidth = 5;
 
-// A plain decimal number ("2.5", "-1", "10.25"); anything else, also inf and nan, is refused.
+// A plain decimal number ("2.5", "-1", "10.25"), blanks around it allowed: the channel reply pads
+// with them and a configuration read from it sends them back. Anything else, also inf and nan,
+// is refused.
 std::optional<double> ParseCoefficient(std::string_view text);
 
 // The value in five characters with as many decimals as fit ("1.000", "12.50", "-1.00",

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "gateway/setting_lists.h"
+
 namespace kv::sim {
 
-constexpr int kChannelCount = 8;
+constexpr int kChannelCount = gw::kChannelCount;
 
 enum class WorkingMode { Transparent = 0, ModbusRtu = 1 };
 
@@ -31,7 +33,7 @@ struct CustomCommand {
   bool enabled = false;
   std::string bytes;  // raw HART bytes, at most kMaxCustomCommandBytes
 };
-constexpr std::size_t kMaxCustomCommandBytes = 14;
+constexpr std::size_t kMaxCustomCommandBytes = gw::kMaxCommandBytes;
 
 // Data formats of the published values.
 enum DataFormat { kFloatHighWordFirst = 0, kFloatLowWordFirst = 1, kUint32HighWordFirst = 2,
@@ -62,6 +64,10 @@ struct GatewayState {
   int transparentChannel = 0;  // 0-based; chosen with "QQS#HCS:n#"
   BoardIdentity board;         // factory data: survives a parameter reset
 };
+
+// The channel that leaves the factory as a custom meter, so that a new gateway's channel replies
+// show every record a reply can hold.
+constexpr int kCustomMeterChannel = kChannelCount - 1;
 
 // The settings a new gateway leaves the factory with.
 GatewayState FactoryDefaults();

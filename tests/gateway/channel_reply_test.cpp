@@ -42,7 +42,7 @@ ChannelReply AllRecordsDecoded() {
   r.bufferClearTime = "010";
   r.formats = {0, 1, 2, 3, 0};
   r.coefficients = {"1.000", " 2.5 ", "-3.00", "4.125"};
-  r.showCustomGroup = true;
+  r.customMeter = true;
   r.addressBits = 5;
   r.rows[0] = {1, "03", 0};
   r.rows[1] = {2, "12", 1};
@@ -74,7 +74,7 @@ std::vector<Probe> Probes() {
   for (std::size_t i = 0; i < 4; ++i) {
     p.push_back({"coefficient" + std::to_string(i), [i](const ChannelReply& r) { return AsText(r.coefficients[i]); }});
   }
-  p.push_back({"showCustomGroup", [](const ChannelReply& r) { return AsText(r.showCustomGroup); }});
+  p.push_back({"customMeter", [](const ChannelReply& r) { return AsText(r.customMeter); }});
   p.push_back({"addressBits", [](const ChannelReply& r) { return AsText(r.addressBits); }});
   for (std::size_t i = 0; i < 4; ++i) {
     const std::string row = "row" + std::to_string(i);
@@ -136,87 +136,87 @@ TEST(DecodeChannelReply, CasesTable) {
       {"empty reply", "", kCustomMeter, ChannelReply{}},
       {"custom meter shows the group", Join({"QQ", kHartCustom}), kOtherMeter, with([&](ChannelReply& r) {
          hartCustom(r);
-         r.showCustomGroup = true;
+         r.customMeter = true;
        })},
       {"type 3 hides the group and skips the custom records",
        Join({"QQ", kHartType3, kParsing, kMode, kCommand1, kCommand2}), kCustomMeter, with([&](ChannelReply& r) {
          hartCustom(r);
          r.instrumentType = 3;
-         r.showCustomGroup = false;
+         r.customMeter = false;
        })},
       {"type 14 is past the list and hides the group", Join({"QQ", "HART0:1,0,14,5,010", kMode}), kCustomMeter,
        with([&](ChannelReply& r) {
          hartCustom(r);
          r.instrumentType = 14;
-         r.showCustomGroup = false;
+         r.customMeter = false;
        })},
       {"type -1 is no selection", Join({"QQ", "HART0:1,0,-1,5,010", kMode}), kCustomMeter,
        with([&](ChannelReply& r) {
          hartCustom(r);
          r.instrumentType = -1;
-         r.showCustomGroup = false;
+         r.customMeter = false;
        })},
       {"gate from the current type: none", Join({"QQ", kMode}), kNone,
-       with([](ChannelReply& r) { r.showCustomGroup = false; })},
+       with([](ChannelReply& r) { r.customMeter = false; })},
       {"gate from the current type: custom", Join({"QQ", kMode}), kCustomMeter, with([](ChannelReply& r) {
-         r.showCustomGroup = true;
+         r.customMeter = true;
          r.workingMode = 1;
        })},
       {"gate from the current type: past the list", Join({"QQ", kMode}), 20,
-       with([](ChannelReply& r) { r.showCustomGroup = false; })},
+       with([](ChannelReply& r) { r.customMeter = false; })},
       {"preamble digit 4 is the first item", Join({"QQ", "HART0:1,0,00,4,010"}), kCustomMeter,
        with([&](ChannelReply& r) {
          hartCustom(r);
          r.preamble = 0;
-         r.showCustomGroup = true;
+         r.customMeter = true;
        })},
       {"preamble digit 3 is no selection", Join({"QQ", "HART0:1,0,00,3,010"}), kCustomMeter,
        with([&](ChannelReply& r) {
          hartCustom(r);
          r.preamble = -1;
-         r.showCustomGroup = true;
+         r.customMeter = true;
        })},
       {"another channel's digit", Join({"QQ", "HART7:1,0,00,5,010"}), kCustomMeter, with([&](ChannelReply& r) {
          hartCustom(r);
-         r.showCustomGroup = true;
+         r.customMeter = true;
        })},
       {"first occurrence", Join({"QQ", kHartCustom, kHartType3}), kOtherMeter, with([&](ChannelReply& r) {
          hartCustom(r);
-         r.showCustomGroup = true;
+         r.customMeter = true;
        })},
       {"set command key does not match the formats key", Join({"QQ", "DFOT0:01230"}), kOtherMeter,
-       with([](ChannelReply& r) { r.showCustomGroup = false; })},
+       with([](ChannelReply& r) { r.customMeter = false; })},
       {"buffer clear time as it stands", Join({"QQ", "HART0:1,0,00,5, x"}), kCustomMeter,
        with([&](ChannelReply& r) {
          hartCustom(r);
          r.bufferClearTime = " x;";
-         r.showCustomGroup = true;
+         r.customMeter = true;
        })},
       {"address bits 8", Join({"QQ", "ZDY0:8,0000,0000,0000,0000"}), kCustomMeter, with([](ChannelReply& r) {
-         r.showCustomGroup = true;
+         r.customMeter = true;
          r.addressBits = 5;
          for (auto& row : r.rows) row = {0, "00", 0};
        })},
       {"start addresses as they stand", Join({"QQ", "ZDY0:3,1 A1,2-91,0++0,1ZZ1"}), kCustomMeter,
        with([](ChannelReply& r) {
-         r.showCustomGroup = true;
+         r.customMeter = true;
          r.addressBits = 0;
          r.rows = {ParsingRowText{1, " A", 1}, {2, "-9", 1}, {0, "++", 0}, {1, "ZZ", 1}};
        })},
       {"count 00 empties the command", Join({"QQ", "CAMD01:1<00,"}), kCustomMeter, with([](ChannelReply& r) {
-         r.showCustomGroup = true;
+         r.customMeter = true;
          r.commands[0] = {1, ""};
        })},
       {"count 00 at the very end", "QQ CAMD01:1<00", kCustomMeter, with([](ChannelReply& r) {
-         r.showCustomGroup = true;
+         r.customMeter = true;
          r.commands[0] = {1, ""};
        })},
       {"command text of 3n - 1 characters", "QQ CAMD01:1<02,01 02 03 04", kCustomMeter, with([](ChannelReply& r) {
-         r.showCustomGroup = true;
+         r.customMeter = true;
          r.commands[0] = {1, "01 02"};
        })},
       {"count 14", "QQ CAMD02:1<14," + std::string(41, '7'), kCustomMeter, with([](ChannelReply& r) {
-         r.showCustomGroup = true;
+         r.customMeter = true;
          r.commands[1] = {1, std::string(41, '7')};
        })},
   };
@@ -272,7 +272,7 @@ TEST(DecodeChannelReply, StopsAtTheFirstFieldThatDoesNotConvert) {
     const ChannelReply r = decode(Join({"QQ", "CAMD01:1< 3,01 03 00", kCommand2}));
     ChannelReply expected;
     expected.valid = true;
-    expected.showCustomGroup = true;
+    expected.customMeter = true;
     expected.commands[0] = {1, std::nullopt};
     expected.failure = ConversionFailure{" "};
     ExpectReply(r, expected);
@@ -282,7 +282,7 @@ TEST(DecodeChannelReply, StopsAtTheFirstFieldThatDoesNotConvert) {
     const ChannelReply r = decode(Join({"QQ", "ZDY0:8,1030,212+,0000,1151", kMode}));
     ChannelReply expected;
     expected.valid = true;
-    expected.showCustomGroup = true;
+    expected.customMeter = true;
     expected.addressBits = 5;
     expected.rows[0] = {1, "03", 0};
     expected.rows[1] = {2, "12", std::nullopt};
@@ -351,7 +351,7 @@ TEST(DecodeChannelReply, ReplyCutAtEveryLength) {
       EXPECT_FALSE(cut.failure.has_value());
       const std::optional<bool> gate =
           valid ? std::optional<bool>(typeDecoded || current == kCustomMeter) : std::nullopt;
-      EXPECT_EQ(cut.showCustomGroup, gate);
+      EXPECT_EQ(cut.customMeter, gate);
 
       for (const Field& f : fields) {
         const bool inside = end(f.key, f.offset, f.width) <= length && (!custom(f.key) || gate.value_or(false));

@@ -64,7 +64,7 @@ ChannelView QueryChannel(Gateway& gateway, int channel) {
   v.clearTime = r.bufferClearTime.value_or("");
   for (std::size_t i = 0; i < 5; ++i) v.formats[i] = r.formats[i].value_or(-1);
   for (std::size_t i = 0; i < 4; ++i) v.coefficients[i] = r.coefficients[i].value_or("");
-  v.customGroup = r.showCustomGroup.value_or(false);
+  v.customGroup = r.customMeter.value_or(false);
   v.addressBits = r.addressBits.value_or(-1);
   for (std::size_t i = 0; i < 4; ++i) {
     if (!r.rows[i].command && !r.rows[i].startAddress && !r.rows[i].length) continue;
@@ -99,6 +99,15 @@ ChannelView FactoryCustom() {
   return v;
 }
 
+// The channel as a new gateway has it: the factory's custom meter or the factory channel.
+ChannelView FactoryView(int channel) {
+  if (channel != kCustomMeterChannel) return Factory();
+  ChannelView v = FactoryCustom();
+  v.rows = {"1|03|0", "1|07|0", "2|03|1", "0|00|0"};
+  v.commands = {"1|01 03 00", "0|21 02 00 01"};
+  return v;
+}
+
 constexpr int kChannel = 2;
 const std::string kCustomType =
     gw::BasicSettingsFrame({.channel = kChannel, .enable = 1, .readMode = 1, .instrumentType = 0, .preamble = 1,
@@ -118,7 +127,7 @@ ChannelView Changed(ChannelView view, const std::function<void(ChannelView&)>& c
 TEST(SimChannelCommands, FactorySettingsAreWhatTheWindowReads) {
   Gateway gateway;
   for (int channel = 0; channel < kChannelCount; ++channel) {
-    EXPECT_EQ(QueryChannel(gateway, channel), Factory()) << channel;
+    EXPECT_EQ(QueryChannel(gateway, channel), FactoryView(channel)) << channel;
   }
 }
 
@@ -139,6 +148,9 @@ TEST(SimChannelCommands, EverySettingReadsBackAsSet) {
       {"coefficients",
        {gw::CoefficientsFrame(kChannel, {"2.5", "-1", "12345", "0.125"})},
        Changed(Factory(), [](ChannelView& v) { v.coefficients = {"2.500", "-1.00", "12345", "0.125"}; })},
+      {"coefficients padded as the channel reply pads them",
+       {gw::CoefficientsFrame(kChannel, {" 1234", "2.5 ", " -1 ", "0.125"})},
+       Changed(Factory(), [](ChannelView& v) { v.coefficients = {" 1234", "2.500", "-1.00", "0.125"}; })},
       {"coefficients as the window's filter lets them be typed",
        {gw::CoefficientsFrame(kChannel, {"1.000", "0", "99.99", "-9.5"})},
        Changed(Factory(), [](ChannelView& v) { v.coefficients = {"1.000", "0.000", "99.99", "-9.50"}; })},
@@ -169,9 +181,11 @@ TEST(SimChannelCommands, EverySettingReadsBackAsSet) {
     }
     EXPECT_EQ(QueryChannel(gateway, kChannel), c.expected);
     for (int other = 0; other < kChannelCount; ++other) {
-      if (other != kChannel) {
-        EXPECT_EQ(QueryChannel(gateway, other), Factory()) << "channel " << other;
-      }
+      if (other == kChannel) continue;
+      ChannelView expected = FactoryView(other);
+      // The working mode is the system's: every custom meter's reply shows it.
+      if (expected.customGroup && c.expected.customGroup) expected.mode = c.expected.mode;
+      EXPECT_EQ(QueryChannel(gateway, other), expected) << "channel " << other;
     }
   }
 }
@@ -228,7 +242,7 @@ TEST(SimChannelCommands, UnknownOrMalformedCommandsAnswerErrorAndChangeNothing) 
     Gateway gateway;
     EXPECT_EQ(Ask(gateway, request), "ERR");
     for (int channel = 0; channel < kChannelCount; ++channel) {
-      EXPECT_EQ(QueryChannel(gateway, channel), Factory()) << channel;
+      EXPECT_EQ(QueryChannel(gateway, channel), FactoryView(channel)) << channel;
     }
     EXPECT_EQ(gateway.State().transparentChannel, 0);
   }

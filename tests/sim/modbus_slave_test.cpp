@@ -109,7 +109,8 @@ TEST(SimModbusSlave, RegistersHoldEachValueInItsChannelsFormatScaled) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.channel);
     Gateway gateway = ModbusGateway();
-    ASSERT_EQ(Ask(gateway, gw::DataFormatsFrame(c.channel, c.formats)), "OK");
+    const auto& f = c.formats;
+    ASSERT_EQ(Ask(gateway, gw::DataFormatsFrame(c.channel, {f[0], f[1], f[2], f[3], f[4]})), "OK");
     ASSERT_EQ(Ask(gateway, gw::CoefficientsFrame(c.channel, c.coefficients)), "OK");
     const auto words = RtuRegisters(Ask(gateway, modbus::RtuReadRequest(kSlave, 10 * c.channel, 10)), 10);
     ASSERT_EQ(words.size(), 10u);

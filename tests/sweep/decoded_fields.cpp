@@ -44,7 +44,7 @@ DecodedFields FieldsOf(const gw::ChannelReply& r) {
   for (std::size_t i = 0; i < r.coefficients.size(); ++i) {
     f.push_back({"coefficient " + std::to_string(i), Text(r.coefficients[i])});
   }
-  f.push_back({"custom group shown", Text(r.showCustomGroup), false, false});
+  f.push_back({"custom group shown", Text(r.customMeter), false, false});
   f.push_back({"address bits", Text(r.addressBits)});
   for (std::size_t i = 0; i < r.rows.size(); ++i) {
     const std::string row = "row " + std::to_string(i) + " ";

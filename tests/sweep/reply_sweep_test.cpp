@@ -61,11 +61,11 @@ const std::vector<Decoder>& Decoders() {
     for (int current : {-1, 0, 5}) {
       d.push_back({"channel reply (current type " + std::to_string(current) + ")",
                    [current](std::string_view r) {
-                     return FieldsOf(gw::DecodeChannelReply(r, current, kInstrumentCount));
+                     return FieldsOf(gw::DecodeChannelReply(r, current));
                    },
                    [current](std::string_view r) {
                      return fuzz::CheckChannelReply(r, current, kInstrumentCount,
-                                                    gw::DecodeChannelReply(r, current, kInstrumentCount));
+                                                    gw::DecodeChannelReply(r, current));
                    },
                    [](std::string_view r) {
                      return FirstKey(r, {"QQ", "HART?:", "DFO?:", "XISH?:", "ZDY?:", "MD:", "CAMD?1:", "CAMD?2:"});

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
+#include <span>
+#include <string_view>
 
 #include "app/widgets/vcl_combo_box.h"
 #include "app/widgets/vcl_group_box.h"
@@ -78,6 +80,20 @@ inline VclComboBox* Combo(QWidget* parent, const char* name, const QStringList& 
   combo->addItems(items);
   combo->SetItemIndex(-1);  // Qt selects the first item added
   return combo;
+}
+
+// The items of one of the gateway's lists.
+inline QStringList Items(std::span<const std::string_view> names) {
+  QStringList items;
+  for (std::string_view name : names) {
+    items << QString::fromLatin1(name.data(), qsizetype(name.size()));
+  }
+  return items;
+}
+inline QStringList Items(std::span<const int> numbers) {
+  QStringList items;
+  for (int n : numbers) items << QString::number(n);
+  return items;
 }
 
 // "first" .. "last" as decimal texts.

@@ -1,0 +1,296 @@
+// The configuration file: what it looks like, the round trip, and every reason a load fails.
+#include "config/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <optional>
+
+#include "gateway/config_compare.h"
+#include "support/config_sample.h"
+#include "support/qt_print.h"
+
+namespace kv::config {
+namespace {
+
+ConfigFile SampleFile() {
+  return {test::SampleConfig(), QDateTime(QDate(2024, 5, 1), QTime(10, 20, 30), Qt::UTC),
+          QStringLiteral("tcp 127.0.0.1:7000")};
+}
+
+QJsonObject Json(const ConfigFile& file) {
+  return QJsonDocument::fromJson(WriteConfigFile(file)).object();
+}
+
+// The value at a path of names and list positions ("channels.2.dataFormats.current") replaced,
+// or removed when `value` is empty.
+QJsonValue With(const QJsonValue& node, QStringList path, const std::optional<QJsonValue>& value) {
+  const QString head = path.takeFirst();
+  if (node.isArray()) {
+    QJsonArray entries = node.toArray();
+    const int i = head.toInt();
+    if (path.isEmpty() && !value) {
+      entries.removeAt(i);
+    } else {
+      entries[i] = path.isEmpty() ? *value : With(entries[i], path, value);
+    }
+    return entries;
+  }
+  QJsonObject object = node.toObject();
+  if (path.isEmpty() && !value) {
+    object.remove(head);
+  } else {
+    object[head] = path.isEmpty() ? *value : With(object.value(head), path, value);
+  }
+  return object;
+}
+
+QByteArray Edited(const QString& path, const std::optional<QJsonValue>& value) {
+  const QJsonValue edited = With(Json(SampleFile()), path.split('.'), value);
+  return QJsonDocument(edited.toObject()).toJson();
+}
+
+void ExpectSame(const ConfigFile& loaded, const ConfigFile& written) {
+  std::string lines;
+  for (const auto& d : gw::CompareConfigs(loaded.gateway, written.gateway, "loaded", "written")) {
+    lines += d.text + "\n";
+  }
+  EXPECT_TRUE(loaded == written) << lines;
+  EXPECT_EQ(loaded.gateway.version, written.gateway.version);
+  EXPECT_EQ(loaded.readAt, written.readAt);
+  EXPECT_EQ(loaded.link, written.link);
+}
+
+TEST(ConfigFile, ShowsTheGatewaysNamesAndValues) {
+  const QJsonObject json = Json(SampleFile());
+  EXPECT_EQ(json["format"], "kv730r-gateway");
+  EXPECT_EQ(json["version"], 1);
+  EXPECT_EQ(json["readAt"], "2024-05-01T10:20:30Z");
+  EXPECT_EQ(json["link"], "tcp 127.0.0.1:7000");
+  EXPECT_EQ(json["gatewayVersion"], "KV730-R 1.0");
+  const QJsonObject system = json["system"].toObject();
+  EXPECT_EQ(system["workingMode"], "MODBUS_RTU Mode");
+  EXPECT_EQ(system["slaveAddress"], 17);
+  EXPECT_EQ(system["pollingInterval"], 50);
+  EXPECT_EQ(system["rs485BaudRate"], 19200);
+  EXPECT_EQ(system["rs485Parity"], "Odd");
+
+  const QJsonArray channels = json["channels"].toArray();
+  ASSERT_EQ(channels.size(), 8);
+  const QJsonObject second = channels[1].toObject();
+  EXPECT_EQ(second["enable"], false);
+  EXPECT_EQ(second["readMode"], "first");
+  EXPECT_EQ(second["instrumentType"], "2)KROHEN_HIFC070");
+  EXPECT_EQ(second["preambleLength"], 9);
+  EXPECT_EQ(second["bufferClearTime"], 15);
+  EXPECT_EQ(second["dataFormats"].toObject()["current"], 1);
+  EXPECT_EQ(second["dataFormats"].toObject()["variable4"], 1);
+  EXPECT_EQ(second["coefficients"].toObject()["variable2"], "2.500");
+  EXPECT_EQ(second["customMeter"], QJsonValue(QJsonValue::Null));
+
+  const QJsonObject custom =
+      channels[test::kSampleCustomChannel].toObject()["customMeter"].toObject();
+  EXPECT_EQ(custom["addressBits"], 8);
+  const QJsonObject row = custom["parsing"].toObject()["variable3"].toObject();
+  EXPECT_EQ(row["command"], "2 Command 2");
+  EXPECT_EQ(row["startAddress"], 3);
+  EXPECT_EQ(row["dataLength"], "8 byte");
+  EXPECT_EQ(custom["readCommand1"].toObject()["enable"], true);
+  EXPECT_EQ(custom["readCommand1"].toObject()["bytes"], "01 03 00");
+  EXPECT_EQ(custom["readCommand2"].toObject()["bytes"], "21 02 00 01");
+}
+
+TEST(ConfigFile, UnknownIsNull) {
+  ConfigFile file = SampleFile();
+  file.gateway.system.slaveAddress.reset();
+  file.gateway.channels[0].coefficients[3].reset();
+  file.gateway.channels[2].customMeter.parsing[1].command.reset();
+  const QJsonObject json = Json(file);
+  const QJsonValue null(QJsonValue::Null);
+  EXPECT_EQ(json["system"].toObject()["slaveAddress"], null);
+  const QJsonArray channels = json["channels"].toArray();
+  EXPECT_EQ(channels[0].toObject()["coefficients"].toObject()["variable4"], null);
+  const QJsonObject custom = channels[2].toObject()["customMeter"].toObject();
+  EXPECT_EQ(custom["parsing"].toObject()["variable2"].toObject()["command"], null);
+  EXPECT_EQ(custom["parsing"].toObject()["variable2"].toObject()["startAddress"], 7);
+
+  const QJsonObject nothing = Json(ConfigFile{});
+  for (const char* key : {"readAt", "link", "gatewayVersion"}) EXPECT_EQ(nothing[key], null) << key;
+  EXPECT_EQ(nothing["system"].toObject()["workingMode"], null);
+  EXPECT_EQ(nothing["channels"].toArray()[7].toObject()["customMeter"], null);
+}
+
+TEST(ConfigFile, LoadsWhatItWrote) {
+  ConfigFile partly = SampleFile();
+  partly.gateway.version.reset();
+  partly.gateway.system.rs485Parity.reset();
+  partly.gateway.channels[5].instrumentType.reset();
+  partly.gateway.channels[5].customMeter.addressBits = 3;  // the type is unknown: it may apply
+  partly.gateway.channels[2].customMeter.readCommands[1] = {};
+  partly.gateway.channels[2].coefficients = {" 2.5 ", "-1", "12345", "0."};
+  partly.link.clear();
+
+  ConfigFile fourteen = SampleFile();
+  fourteen.gateway.channels[2].customMeter.readCommands[0].bytes = std::string(14, '\xA5');
+
+  const struct {
+    const char* name;
+    ConfigFile file;
+  } cases[] = {{"every setting known", SampleFile()},
+               {"some settings unknown", partly},
+               {"nothing known", ConfigFile{}},
+               {"a read command of fourteen bytes", fourteen}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LoadResult loaded = LoadConfigFile(WriteConfigFile(c.file));
+    ASSERT_TRUE(loaded.file.has_value()) << loaded.error.toStdString();
+    EXPECT_EQ(loaded.error, QString());
+    ExpectSame(*loaded.file, c.file);
+  }
+}
+
+TEST(ConfigFile, ReadAtIsKeptToTheSecondInAnyZone) {
+  const LoadResult loaded = LoadConfigFile(Edited("readAt", "2024-05-01T12:20:30.750+02:00"));
+  ASSERT_TRUE(loaded.file.has_value()) << loaded.error.toStdString();
+  EXPECT_EQ(loaded.file->readAt, SampleFile().readAt);
+  EXPECT_EQ(Json(*loaded.file)["readAt"], "2024-05-01T10:20:30Z");
+}
+
+TEST(ConfigFile, SavesAndReadsThroughAPath) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("gateway.json");
+  EXPECT_EQ(SaveConfigFile(path, SampleFile()), QString());
+  const LoadResult read = ReadConfigFile(path);
+  ASSERT_TRUE(read.file.has_value()) << read.error.toStdString();
+  ExpectSame(*read.file, SampleFile());
+
+  const QString missing = dir.filePath("none.json");
+  const LoadResult none = ReadConfigFile(missing);
+  EXPECT_FALSE(none.file.has_value());
+  EXPECT_TRUE(none.error.startsWith("cannot read " + missing + ": ")) << none.error.toStdString();
+  const QString unwritable = dir.filePath("no/such/dir/gateway.json");
+  EXPECT_TRUE(
+      SaveConfigFile(unwritable, SampleFile()).startsWith("cannot write " + unwritable + ": "));
+}
+
+TEST(ConfigFile, EveryLoadErrorNamesTheSettingAndWhatIsWrong) {
+  using V = QJsonValue;
+  const std::optional<QJsonValue> removed;
+  const V null(V::Null);
+  QJsonArray seven = Json(SampleFile())["channels"].toArray();
+  seven.removeLast();
+  const QString fifteen = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E";
+  const QByteArray whole = WriteConfigFile(SampleFile());
+  const struct {
+    QByteArray json;
+    QString message;
+  } cases[] = {
+      {"", "not JSON: illegal value at offset 0"},
+      {"{\"format\": ", "not JSON: unterminated object at offset 11"},
+      {whole + "x",
+       "not JSON: garbage at the end of the document at offset " + QString::number(whole.size())},
+      {"[1, 2]", "not a JSON object"},
+      {Edited("format", removed), "format: missing, this is no \"kv730r-gateway\" file"},
+      {Edited("format", "kv730r-config"), "format: \"kv730r-config\" is not \"kv730r-gateway\""},
+      {Edited("format", null), "format: null is not \"kv730r-gateway\""},
+      {Edited("version", removed), "version: missing"},
+      {Edited("version", 2), "version: 2 is not 1, the version this program reads"},
+      {Edited("version", "1"), "version: \"1\" is not 1, the version this program reads"},
+      {Edited("readAt", "yesterday"),
+       "readAt: \"yesterday\" is not a date and time like \"2024-05-01T10:20:30Z\""},
+      {Edited("readAt", removed), "readAt: missing (null stands for unknown)"},
+      {Edited("link", 7000), "link: 7000 is not a text or null"},
+      {Edited("gatewayVersion", true), "gatewayVersion: true is not a text or null"},
+      {Edited("comment", "read on site"), "comment: no such setting"},
+      {Edited("system", removed), "system: missing (null stands for unknown)"},
+      {Edited("system", null), "system: null is not an object"},
+      {Edited("system.workingMode", "RTU"),
+       "system.workingMode: \"RTU\" is not one of \"Transparent Mode\", \"MODBUS_RTU Mode\""},
+      {Edited("system.workingMode", 1),
+       "system.workingMode: 1 is not one of \"Transparent Mode\", \"MODBUS_RTU Mode\""},
+      {Edited("system.slaveAddress", 0), "system.slaveAddress: 0 is not one of 1..247"},
+      {Edited("system.slaveAddress", 248), "system.slaveAddress: 248 is not one of 1..247"},
+      {Edited("system.slaveAddress", "17"), "system.slaveAddress: \"17\" is not a whole number"},
+      {Edited("system.slaveAddress", 17.5), "system.slaveAddress: 17.5 is not a whole number"},
+      {Edited("system.slaveAddress", 1e10), "system.slaveAddress: 10000000000 is not one of 1..247"},
+      {Edited("system.slaveAddress", -0.5), "system.slaveAddress: -0.5 is not a whole number"},
+      {Edited("system.pollingInterval", 1000), "system.pollingInterval: 1000 is not one of 0..999"},
+      {Edited("system.pollingInterval", -1), "system.pollingInterval: -1 is not one of 0..999"},
+      {Edited("system.rs485BaudRate", 115200),
+       "system.rs485BaudRate: 115200 is not one of 1200, 2400, 4800, 9600, 19200, 38400, 57600"},
+      {Edited("system.rs485BaudRate", "19200"),
+       "system.rs485BaudRate: \"19200\" is not one of 1200, 2400, 4800, 9600, 19200, 38400, 57600"},
+      {Edited("system.rs485Parity", "odd"),
+       "system.rs485Parity: \"odd\" is not one of \"None\", \"Odd\", \"Even\""},
+      {Edited("system.slaveAdress", 17), "system.slaveAdress: no such setting"},
+      {Edited("channels", "all"), "channels: \"all\" is not a list"},
+      {Edited("channels", seven), "channels: 7 entries, not 8"},
+      {Edited("channels.3", 5), "channels[3]: 5 is not an object"},
+      {Edited("channels.0.enable", "yes"), "channels[0].enable: \"yes\" is not true or false"},
+      {Edited("channels.0.enable", removed),
+       "channels[0].enable: missing (null stands for unknown)"},
+      {Edited("channels.0.readMode", "First"),
+       "channels[0].readMode: \"First\" is not one of \"Second\", \"first\""},
+      {Edited("channels.0.preambleLength", 3), "channels[0].preambleLength: 3 is not one of 4..9"},
+      {Edited("channels.0.bufferClearTime", 1000),
+       "channels[0].bufferClearTime: 1000 is not one of 0..999"},
+      {Edited("channels.3.dataFormats.variable2", 7),
+       "channels[3].dataFormats.variable2: 7 is not one of 0..3"},
+      {Edited("channels.3.dataFormats.current", 2),
+       "channels[3].dataFormats.current: 2 is not one of 0..1"},
+      {Edited("channels.0.dataFormats.variable4", removed),
+       "channels[0].dataFormats.variable4: missing (null stands for unknown)"},
+      {Edited("channels.0.dataFormats", null), "channels[0].dataFormats: null is not an object"},
+      {Edited("channels.0.dataFormats.voltage", 0),
+       "channels[0].dataFormats.voltage: no such setting"},
+      {Edited("channels.0.coefficients.variable1", "1.0000"),
+       "channels[0].coefficients.variable1: \"1.0000\" is not a number of at most five characters"},
+      {Edited("channels.0.coefficients.variable1", "1e3"),
+       "channels[0].coefficients.variable1: \"1e3\" is not a number of at most five characters"},
+      {Edited("channels.0.coefficients.variable1", 1),
+       "channels[0].coefficients.variable1: 1 is not a text like \"1.000\""},
+      {Edited("channels.0.customMeter", Json(SampleFile())["channels"][2]["customMeter"]),
+       "channels[0].customMeter: only the instrument type \"0)Custom_Meter\" has these settings, "
+       "this channel's is \"1)Currency_Meter\""},
+      {Edited("channels.2.customMeter", 5), "channels[2].customMeter: 5 is not an object or null"},
+      {Edited("channels.2.customMeter.addressBits", 10),
+       "channels[2].customMeter.addressBits: 10 is not one of 3..9"},
+      {Edited("channels.2.customMeter.parsing.variable1.command", "1 command 1"),
+       "channels[2].customMeter.parsing.variable1.command: \"1 command 1\" is not one of "
+       "\"0 Not analytic\", \"1 Command 1\", \"2 Command 2\""},
+      {Edited("channels.2.customMeter.parsing.variable2.startAddress", 100),
+       "channels[2].customMeter.parsing.variable2.startAddress: 100 is not one of 0..99"},
+      {Edited("channels.2.customMeter.parsing.variable3.dataLength", 4),
+       "channels[2].customMeter.parsing.variable3.dataLength: 4 is not one of \"4 byte\", \"8 "
+       "byte\""},
+      {Edited("channels.2.customMeter.parsing.variable5", null),
+       "channels[2].customMeter.parsing.variable5: no such setting"},
+      {Edited("channels.2.customMeter.readCommand1.bytes", "01 3 00"),
+       "channels[2].customMeter.readCommand1.bytes: \"01 3 00\" is not hex bytes like \"01 03 "
+       "00\""},
+      {Edited("channels.2.customMeter.readCommand1.bytes", "01 03 00 "),
+       "channels[2].customMeter.readCommand1.bytes: \"01 03 00 \" is not hex bytes like \"01 03 "
+       "00\""},
+      {Edited("channels.2.customMeter.readCommand1.bytes", fifteen),
+       "channels[2].customMeter.readCommand1.bytes: 15 bytes, more than a read command's 14"},
+      {Edited("channels.2.customMeter.readCommand1.bytes", 10),
+       "channels[2].customMeter.readCommand1.bytes: 10 is not a text like \"01 03 00\""},
+      {Edited("channels.2.customMeter.readCommand2.enable", 1),
+       "channels[2].customMeter.readCommand2.enable: 1 is not true or false"},
+      {Edited("channels.2.customMeter.readCommand2", removed),
+       "channels[2].customMeter.readCommand2: missing (null stands for unknown)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    const LoadResult loaded = LoadConfigFile(c.json);
+    EXPECT_EQ(loaded.error, c.message);
+    EXPECT_FALSE(loaded.file.has_value());
+  }
+}
+
+}  // namespace
+}  // namespace kv::config

@@ -1,0 +1,281 @@
+// A gateway's configuration from its replies: recorded replies of every kind, replies that lack
+// records, a custom meter, garbled fields and values outside their lists.
+#include "gateway/config_from_replies.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "gateway/config_compare.h"
+#include "gateway/link_check_reply.h"
+#include "support/config_sample.h"
+#include "support/gateway_texts.h"
+
+namespace kv::gw {
+namespace {
+
+using test::SampleConfig;
+
+// The replies of the sample gateway, as the gateway sends them.
+const std::string kSystemReply = "QX#BA1:41#MD:1#ADR:017#JTM:050#";
+const std::string kChannelReplies[kChannelCount] = {
+    "QQ#HART0:1,0,01,8,005#DFO0:01230#XISH0:1.000,2.500,-0.50,12345#ZDY0:8,0000,0000,0000,0000#MD:1"
+    "#CAMD01:0<00,#CAMD02:0<00,#",
+    "QQ#HART1:0,1,02,9,015#DFO1:12301#XISH1:1.000,2.500,-0.50,12344#",
+    "QQ#HART2:1,0,00,4,025#DFO2:03012#XISH2:1.000,2.500,-0.50,12343#ZDY2:8,1030,1070,2031,0000#MD:1"
+    "#CAMD21:1<03,01 03 00#CAMD22:0<04,21 02 00 01#",
+    "QQ#HART3:1,1,04,5,035#DFO3:10123#XISH3:1.000,2.500,-0.50,12342#",
+    "QQ#HART4:0,0,05,6,045#DFO4:01230#XISH4:1.000,2.500,-0.50,12341#",
+    "QQ#HART5:1,1,06,7,055#DFO5:12301#XISH5:1.000,2.500,-0.50,12340#",
+    "QQ#HART6:1,0,07,8,065#DFO6:03012#XISH6:1.000,2.500,-0.50,12339#",
+    "QQ#HART7:0,1,08,9,075#DFO7:10123#XISH7:1.000,2.500,-0.50,12338#",
+};
+
+GatewayReplies SampleReplies() {
+  GatewayReplies replies;
+  replies.linkCheck = test::kGoodLinkReply;
+  replies.system = kSystemReply;
+  for (int c = 0; c < kChannelCount; ++c) replies.channels[c] = kChannelReplies[c];
+  return replies;
+}
+
+// Equality is what counts; the differences only make a failure readable.
+void ExpectConfig(const GatewayConfig& actual, const GatewayConfig& expected) {
+  std::string lines;
+  for (const Difference& d : CompareConfigs(actual, expected, "read", "expected")) {
+    lines += d.text + "\n";
+  }
+  EXPECT_EQ(actual.version, expected.version);
+  EXPECT_TRUE(actual == expected) << lines;
+}
+
+GatewayConfig Changed(GatewayConfig config, const std::function<void(GatewayConfig&)>& change) {
+  change(config);
+  return config;
+}
+
+TEST(ConfigFromReplies, RecordedRepliesGiveTheWholeConfiguration) {
+  const ConfigRead read = ConfigFromReplies(SampleReplies());
+  ExpectConfig(read.config, SampleConfig());
+  EXPECT_EQ(read.notes, ReadNotes{});
+  EXPECT_EQ(UnknownSettings(read.config), std::vector<std::string>{});
+}
+
+TEST(ConfigFromReplies, StepByStepEqualsAllAtOnce) {
+  GatewayConfig config;
+  EXPECT_EQ(FillFromLinkCheckReply(config, test::kGoodLinkReply), ReadNotes{});
+  EXPECT_EQ(FillFromSystemReply(config, kSystemReply), ReadNotes{});
+  // The channels in reverse order: none depends on another.
+  for (int c = kChannelCount - 1; c >= 0; --c) {
+    EXPECT_EQ(FillFromChannelReply(config, c, kChannelReplies[c]), ReadNotes{}) << c;
+  }
+  ExpectConfig(config, SampleConfig());
+}
+
+TEST(ConfigFromReplies, WhatAReplyDoesNotHoldStaysUnknownAndWhatItCannotGiveIsNoted) {
+  const auto without = [](GatewayReplies replies, const std::function<void(GatewayReplies&)>& cut) {
+    cut(replies);
+    return replies;
+  };
+  constexpr int kCustom = test::kSampleCustomChannel;
+  const struct {
+    const char* name;
+    GatewayReplies replies;
+    std::function<void(GatewayConfig&)> unknown;
+    ReadNotes notes;
+  } cases[] = {
+      {"no replies at all",
+       GatewayReplies{},
+       [](GatewayConfig& c) { c = GatewayConfig{}; },
+       {"version: no reply", "system: no reply", "channels[0]: no reply", "channels[1]: no reply",
+        "channels[2]: no reply", "channels[3]: no reply", "channels[4]: no reply",
+        "channels[5]: no reply", "channels[6]: no reply", "channels[7]: no reply"}},
+      {"link check without \"QV:\"",
+       without(SampleReplies(), [](GatewayReplies& r) { r.linkCheck = "QX:KV730-R 1.0"; }),
+       [](GatewayConfig& c) { c.version.reset(); },
+       {"version: the link check's reply holds no \"QV:\""}},
+      {"system reply without its marker",
+       without(SampleReplies(),
+               [](GatewayReplies& r) { r.system = "BA1:41#MD:1#ADR:017#JTM:050#"; }),
+       [](GatewayConfig& c) {
+         c.system = {};
+         c.system.workingMode = 1;  // the custom meter's reply holds it too
+       },
+       {"system: the reply holds no \"QX\""}},
+      {"system reply without the slave address and the polling interval",
+       without(SampleReplies(), [](GatewayReplies& r) { r.system = "QX#BA1:41#MD:1#"; }),
+       [](GatewayConfig& c) {
+         c.system.slaveAddress.reset();
+         c.system.pollingInterval.reset();
+       },
+       {}},
+      {"channel reply without data formats and coefficients",
+       without(SampleReplies(),
+               [](GatewayReplies& r) { r.channels[5] = "QQ#HART5:1,1,06,7,055#"; }),
+       [](GatewayConfig& c) {
+         c.channels[5].dataFormats = {};
+         c.channels[5].coefficients = {};
+       },
+       {}},
+      {"custom meter without its read commands",
+       without(SampleReplies(),
+               [](GatewayReplies& r) {
+                 r.channels[kCustom] =
+                     "QQ#HART2:1,0,00,4,025#DFO2:03012#XISH2:1.000,2.500,-0.50,12343"
+                     "#ZDY2:8,1030,1070,2031,0000#";
+               }),
+       [](GatewayConfig& c) { c.channels[kCustom].customMeter.readCommands = {}; },
+       {}},
+      {"a reply cut inside the second read command's bytes",
+       without(SampleReplies(),
+               [](GatewayReplies& r) {
+                 const std::string& whole = kChannelReplies[kCustom];
+                 r.channels[kCustom] = whole.substr(0, whole.size() - 5);
+               }),
+       [](GatewayConfig& c) { c.channels[kCustom].customMeter.readCommands[1].bytes.reset(); },
+       {}},
+      {"garbled digit in the data formats stops the decode",
+       without(SampleReplies(),
+               [](GatewayReplies& r) {
+                 r.channels[3] = "QQ#HART3:1,1,04,5,035#DFO3:10x23#XISH3:1.000,2.500,-0.50,12342#";
+               }),
+       [](GatewayConfig& c) {
+         c.channels[3].dataFormats = {1, 0, std::nullopt, std::nullopt, std::nullopt};
+         c.channels[3].coefficients = {};
+       },
+       {"channels[3]: the reply's \"x\" is not a number; the settings after it were not taken"}},
+      {"values outside their lists and ranges",
+       without(SampleReplies(),
+               [](GatewayReplies& r) {
+                 r.system = "QX#BA1:73#MD:2#ADR:000#JTM:1A2#";
+                 r.channels[4] = "QQ#HART4:2,3,14,3,04x#DFO4:27230#XISH4:1.000,2.5e1,-0.50,abcde#";
+               }),
+       [](GatewayConfig& c) {
+         c.system = {};
+         c.system.workingMode = 1;  // the custom meter's reply holds it too
+         c.channels[4] = {};
+         c.channels[4].dataFormats = {std::nullopt, std::nullopt, 2, 3, 0};
+         c.channels[4].coefficients = {"1.000", std::nullopt, "-0.50", std::nullopt};
+       },
+       {"system.rs485BaudRate: the reply's 7 is not one of 0..6",
+        "system.rs485Parity: the reply's 3 is not one of 0..2",
+        "system.workingMode: the reply's 2 is not one of 0..1",
+        "system.slaveAddress: the reply's 000 is not one of 1..247",
+        "system.pollingInterval: the reply's \"1A2\" is not a number",
+        "channels[4].enable: the reply's 2 is not one of 0..1",
+        "channels[4].readMode: the reply's 3 is not one of 0..1",
+        "channels[4].instrumentType: the reply's 14 is not one of 0..13",
+        "channels[4].preambleLength: the reply's 3 is not one of 4..9",
+        "channels[4].bufferClearTime: the reply's \"04x\" is not a number",
+        "channels[4].dataFormats.current: the reply's 2 is not one of 0..1",
+        "channels[4].dataFormats.variable1: the reply's 7 is not one of 0..3",
+        "channels[4].coefficients.variable2: the reply's \"2.5e1\" is not a number",
+        "channels[4].coefficients.variable4: the reply's \"abcde\" is not a number"}},
+      {"custom meter fields outside their lists",
+       without(SampleReplies(),
+               [](GatewayReplies& r) {
+                 r.channels[kCustom] =
+                     "QQ#HART2:1,0,00,4,025#ZDY2:2,3030,1A70,2033,0000#CAMD21:1<03,01 3X 00#"
+                     "CAMD22:0<02,0g 11#";
+               }),
+       [](GatewayConfig& c) {
+         ChannelConfig& channel = c.channels[kCustom];
+         channel.dataFormats = {};
+         channel.coefficients = {};
+         channel.customMeter.addressBits.reset();
+         channel.customMeter.parsing[0].command.reset();
+         channel.customMeter.parsing[1].startAddress.reset();
+         channel.customMeter.parsing[2].dataLength.reset();
+         channel.customMeter.readCommands[0].bytes.reset();
+         channel.customMeter.readCommands[1].bytes.reset();
+       },
+       {"channels[2].customMeter.addressBits: the reply's 2 is not one of 3..9",
+        "channels[2].customMeter.parsing.variable1.command: the reply's 3 is not one of 0..2",
+        "channels[2].customMeter.parsing.variable2.startAddress: the reply's \"A7\" is not a "
+        "number",
+        "channels[2].customMeter.parsing.variable3.dataLength: the reply's 3 is not one of 0..1",
+        "channels[2].customMeter.readCommand1.bytes: the reply's \"01 3X 00\" is not hex bytes "
+        "like \"01 03 00\"",
+        "channels[2].customMeter.readCommand2.bytes: the reply's \"0g 11\" is not hex bytes like "
+        "\"01 03 00\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ConfigRead read = ConfigFromReplies(c.replies);
+    ExpectConfig(read.config, Changed(SampleConfig(), c.unknown));
+    EXPECT_EQ(read.notes, c.notes);
+  }
+}
+
+TEST(ConfigFromReplies, CustomMeterRecordsFollowTheInstrumentType) {
+  constexpr int kChannel = 6;
+  const std::string customRecords =
+      "#ZDY6:5,1120,0000,0000,2991#MD:0#CAMD61:1<02,03 00#CAMD62:1<00,#";
+  CustomMeterConfig expected;
+  expected.addressBits = 5;
+  expected.parsing = {{{1, 12, 0}, {0, 0, 0}, {0, 0, 0}, {2, 99, 1}}};
+  expected.readCommands = {{{true, std::string("\x03\x00", 2)}, {true, ""}}};
+
+  {
+    SCOPED_TRACE("the type in the reply is the custom meter");
+    GatewayConfig config;
+    FillFromChannelReply(config, kChannel, "QQ#HART6:1,0,00,8,065" + customRecords);
+    EXPECT_EQ(config.channels[kChannel].customMeter, expected);
+    // The working mode belongs to the system reply; a channel reply fills it only while unknown.
+    EXPECT_EQ(config.system.workingMode, 0);
+    config.system.workingMode = 1;
+    FillFromChannelReply(config, kChannel, "QQ#HART6:1,0,00,8,065" + customRecords);
+    EXPECT_EQ(config.system.workingMode, 1);
+  }
+  {
+    SCOPED_TRACE("the reply lacks the type; the one already known is the custom meter");
+    GatewayConfig config;
+    config.channels[kChannel].instrumentType = kCustomMeter;
+    FillFromChannelReply(config, kChannel, "QQ" + customRecords);
+    EXPECT_EQ(config.channels[kChannel].customMeter, expected);
+  }
+  {
+    SCOPED_TRACE("no type known: the custom records are not read");
+    GatewayConfig config;
+    FillFromChannelReply(config, kChannel, "QQ" + customRecords);
+    EXPECT_EQ(config.channels[kChannel].customMeter, CustomMeterConfig{});
+    EXPECT_FALSE(config.system.workingMode.has_value());
+  }
+  {
+    SCOPED_TRACE("another type: what was known of the custom meter no longer applies");
+    GatewayConfig config;
+    config.channels[kChannel].instrumentType = kCustomMeter;
+    config.channels[kChannel].customMeter = expected;
+    FillFromChannelReply(config, kChannel, "QQ#HART6:1,0,03,8,065" + customRecords);
+    EXPECT_EQ(config.channels[kChannel].instrumentType, 3);
+    EXPECT_EQ(config.channels[kChannel].customMeter, CustomMeterConfig{});
+  }
+}
+
+TEST(ConfigFromReplies, LinkCheckVersion) {
+  const struct {
+    std::string reply;
+    bool valid;
+    std::optional<std::string> version;
+  } cases[] = {
+      {test::kGoodLinkReply, true, "KV730-R 1.0"},
+      {"QV:V1.0-SIM#PCBSN:00000000,001#", true, "V1.0-SIM"},
+      {"noise QV:2.1", true, "2.1"},
+      {"QV:#", true, std::nullopt},
+      {"QV:", true, std::nullopt},
+      {"QV:A\x01"
+       "B",
+       true, "A"},
+      {"Q V:1.0", false, std::nullopt},
+      {"", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    const LinkCheckReply r = DecodeLinkCheckReply(c.reply);
+    EXPECT_EQ(r.valid, c.valid);
+    EXPECT_EQ(r.version, c.version);
+  }
+}
+
+}  // namespace
+}  // namespace kv::gw
