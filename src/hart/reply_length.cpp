@@ -8,7 +8,9 @@
 namespace kv::hart {
 namespace {
 
-std::uint8_t At(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
+std::uint8_t At(std::string_view bytes, std::size_t i) {
+  return static_cast<std::uint8_t>(bytes[i]);
+}
 
 bool IsReplyDelimiter(std::uint8_t byte) {
   return byte == kShortReplyDelimiter || byte == kLongReplyDelimiter;

@@ -7,7 +7,9 @@
 namespace kv::modbus {
 namespace {
 
-std::uint8_t At(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
+std::uint8_t At(std::string_view bytes, std::size_t i) {
+  return static_cast<std::uint8_t>(bytes[i]);
+}
 
 constexpr std::size_t kFunctionAt = 1;
 constexpr std::size_t kByteCountAt = 2;

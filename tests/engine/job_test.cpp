@@ -89,6 +89,7 @@ TEST_P(Policy, EndsTheJobWhereItSays) {
 }
 
 const std::string kForeign = RtuReply("07 03 02 00 2A");
+const std::string kBadCrc = kRtuGood.substr(0, 5) + std::string(2, '\0');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Policy,
@@ -97,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         PolicyCase{"NoAnswerGoesOnWhenAsked", {false, false}, "", JobEnd::Finished, 3},
         PolicyCase{"ABadReplyGoesOnByDefault", {}, kForeign, JobEnd::Finished, 3},
         PolicyCase{"ABadReplyHaltsWhenAsked", {true, true}, kForeign, JobEnd::Halted, 2},
-        PolicyCase{"AGarbledReplyHaltsWhenAsked", {true, true}, kRtuGood.substr(0, 5) + std::string(2, '\0'),
-                   JobEnd::Halted, 2}),
+        PolicyCase{"AGarbledReplyHaltsWhenAsked", {true, true}, kBadCrc, JobEnd::Halted, 2}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Job, BytesBeforeTheFirstFrameBetweenExchangesAndAfterTheJobAreStray) {
