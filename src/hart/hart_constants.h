@@ -1,5 +1,6 @@
 // The bytes that frame every HART message, requests and replies alike.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace kv::hart {
@@ -11,5 +12,9 @@ constexpr std::uint8_t kLongRequestDelimiter = 0x82;
 // Slave to master: the replies to the short and the long requests.
 constexpr std::uint8_t kShortReplyDelimiter = 0x06;
 constexpr std::uint8_t kLongReplyDelimiter = 0x86;
+// The address after the delimiter: a polling address in a short frame, the unique address
+// (manufacturer and device type, device id) in a long one.
+constexpr std::size_t kShortAddressSize = 1;
+constexpr std::size_t kLongAddressSize = 5;
 
 }  // namespace kv::hart

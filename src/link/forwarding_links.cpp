@@ -3,6 +3,9 @@
 namespace kv {
 
 ForwardingSerialLink::ForwardingSerialLink(SerialLink& inner) : inner_(inner) {
+  inner_.onBytes = [this](const std::string& bytes) {
+    if (onBytes) onBytes(bytes);
+  };
   inner_.onReceive = [this](const std::string& chunk) { received(chunk); };
   inner_.onLost = [this](const std::string& reason) {
     if (onLost) onLost(reason);
@@ -10,6 +13,7 @@ ForwardingSerialLink::ForwardingSerialLink(SerialLink& inner) : inner_(inner) {
 }
 
 ForwardingSerialLink::~ForwardingSerialLink() {
+  inner_.onBytes = nullptr;
   inner_.onReceive = nullptr;
   inner_.onLost = nullptr;
 }

@@ -115,7 +115,13 @@ void QtSerialLink::readArrived() {
   const QByteArray data = port_.readAll();
   if (data.isEmpty()) return;
   readFailures_ = 0;
-  chunker_.feed(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+  const std::string bytes(data.constData(), static_cast<std::size_t>(data.size()));
+  if (onBytes) {
+    const std::uint64_t session = session_;
+    onBytes(bytes);
+    if (session != session_) return;  // closed meanwhile: no chunk of a closed port
+  }
+  chunker_.feed(bytes);
 }
 
 void QtSerialLink::portError(QSerialPort::SerialPortError error) {

@@ -31,6 +31,10 @@ class SerialLink {
   virtual void setDtr(bool on) = 0;
   virtual void setRts(bool on) = 0;
 
+  // Received bytes as they arrive, before they gather into a chunk: a reader that knows where
+  // its reply ends need not wait for the read gap. Every byte comes here first, then in a
+  // chunk to onReceive (unless the port closes in between).
+  std::function<void(const std::string& bytes)> onBytes;
   // One received chunk: it ends after 100 ms without a byte, or at 2048 bytes.
   std::function<void(const std::string& chunk)> onReceive;
   // The device went away while open (unplugged, far end closed); the port is closed already.

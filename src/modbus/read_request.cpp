@@ -2,17 +2,16 @@
 #include "modbus/read_request.h"
 
 #include "modbus/crc16.h"
+#include "modbus/modbus_constants.h"
 
 namespace kv::modbus {
 namespace {
-
-constexpr char kReadHoldingRegisters = 0x03;
 
 // Only the low 8 bits of an entered value travel (300 sends 0x2C, -1 sends 0xFF).
 char LowByte(std::int32_t value) { return static_cast<char>(static_cast<std::uint8_t>(value)); }
 
 std::string Pdu(std::int32_t start, std::int32_t quantity) {
-  return {kReadHoldingRegisters, '\0', LowByte(start), '\0', LowByte(quantity)};
+  return {static_cast<char>(kReadHoldingRegisters), '\0', LowByte(start), '\0', LowByte(quantity)};
 }
 
 }  // namespace

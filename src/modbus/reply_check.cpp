@@ -5,17 +5,15 @@
 #include "codec/big_endian.h"
 #include "codec/hex_display.h"
 #include "modbus/crc16.h"
+#include "modbus/modbus_constants.h"
 
 namespace kv::modbus {
 namespace {
 
-constexpr std::uint8_t kReadHoldingRegisters = 0x03;
-constexpr std::uint8_t kExceptionBit = 0x80;
 constexpr std::size_t kRtuRequestSize = 8;
 constexpr std::size_t kTcpRequestSize = 12;
-constexpr std::size_t kMbapSize = 7;            // transaction, protocol, length, unit
-constexpr std::size_t kShortestRtuReply = 5;    // unit, function, one byte, CRC
-constexpr std::size_t kShortestTcpReply = 9;    // MBAP, function, one byte
+constexpr std::size_t kShortestRtuReply = kRtuReplyOverhead;  // unit, function, one byte, CRC
+constexpr std::size_t kShortestTcpReply = kMbapSize + 2;      // MBAP, function, one byte
 
 std::string Num(unsigned value) { return std::to_string(value); }
 

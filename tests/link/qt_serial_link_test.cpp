@@ -139,6 +139,39 @@ TEST_F(QtSerialLinkTest, OneBurstArrivesAsOneChunk) {
   EXPECT_EQ(chunks, std::vector<std::string>{reply});
 }
 
+TEST_F(QtSerialLinkTest, BytesReachTheTapAsTheyArriveAndTheirChunkFollows) {
+  std::vector<std::string> events;
+  link.onBytes = [&](const std::string& bytes) { events.push_back("bytes " + bytes); };
+  link.onReceive = [&](const std::string& chunk) { events.push_back("chunk " + chunk); };
+  link.open(SettingsFor(pty.path()));
+  pty.write("QV:1.02");
+  ASSERT_TRUE(WaitUntil([&] { return !events.empty() && events.back().starts_with("chunk"); }));
+  RunEventsFor(200);
+
+  ASSERT_GE(events.size(), 2u);
+  std::string tapped;
+  for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+    ASSERT_TRUE(events[i].starts_with("bytes ")) << events[i];
+    tapped += events[i].substr(6);
+  }
+  EXPECT_EQ(tapped, "QV:1.02");
+  EXPECT_EQ(events.back(), "chunk QV:1.02");
+}
+
+TEST_F(QtSerialLinkTest, APortClosedByTheTapDeliversNoChunk) {
+  std::string tapped;
+  link.onBytes = [&](const std::string& bytes) {
+    tapped += bytes;
+    link.close();
+  };
+  link.open(SettingsFor(pty.path()));
+  pty.write("QV:");
+  ASSERT_TRUE(WaitUntil([&] { return !tapped.empty(); }));
+  RunEventsFor(300);
+  EXPECT_FALSE(link.isOpen());
+  EXPECT_TRUE(chunks.empty());
+}
+
 TEST_F(QtSerialLinkTest, WritesFarApartArriveAsTwoChunks) {
   link.open(SettingsFor(pty.path()));
   pty.write("QX BA1:3");

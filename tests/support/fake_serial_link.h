@@ -1,16 +1,22 @@
 // A serial link without a device: records what the window does with it and lets a test deliver
 // chunks, fail the open and lose the device.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "link/clock.h"
+#include "link/read_gap_chunker.h"
 #include "link/serial_link.h"
 
 namespace kv::test {
 
 class FakeSerialLink : public SerialLink {
  public:
+  // With a clock, arrive() gathers bytes into chunks after the read gap, as the real link does.
+  explicit FakeSerialLink(Clock* clock = nullptr);
+
   void open(const SerialSettings& settings) override;
   void close() override;
   bool isOpen() const override { return open_; }
@@ -20,8 +26,11 @@ class FakeSerialLink : public SerialLink {
 
   // The next opens throw CommsError with this text until it is reset.
   std::optional<std::string> failOpenWith;
-  // Runs onReceive with the chunk, as the reader would.
+  // One read that ended in the gap: onBytes, then onReceive with the same bytes.
   void deliver(const std::string& chunk);
+  // Needs the clock: bytes come off the wire (onBytes now); they reach onReceive in a chunk
+  // once the read gap has passed without more. Closing the port drops a chunk not yet out.
+  void arrive(const std::string& bytes);
   // The device goes away: the port closes, then onLost runs.
   void lose(const std::string& reason);
 
@@ -33,6 +42,7 @@ class FakeSerialLink : public SerialLink {
 
  private:
   bool open_ = false;
+  std::unique_ptr<ReadGapChunker> chunker_;
 };
 
 }  // namespace kv::test
