@@ -152,9 +152,10 @@ struct Rig {
     }
     memoFromIntake = true;
     const kv::RequestState& r = form->Request;
-    expectedMemo = kv::fuzz::ExpectedReceiveDisplay(r.PendingRequest, r.RxText, r.RxBytes);
+    const int code = kv::CodeOf(r.PendingRequest);
+    expectedMemo = kv::fuzz::ExpectedReceiveDisplay(code, r.RxText, r.RxBytes);
     Expect(intakeViolations, expectedMemo == kv::ReceiveDisplayText(r, r.PendingRequest),
-           "ReceiveDisplayText disagrees with the display rule for code " + std::to_string(r.PendingRequest));
+           "ReceiveDisplayText disagrees with the display rule for code " + std::to_string(code));
     Append(intakeViolations, kv::fuzz::CheckLastChunk(r.RxText, r.RxBytes, tcp.lastRead));
   }
 
@@ -247,7 +248,8 @@ Violations CheckWindow(Rig& rig) {
   TForm1& f = *rig.form;
   Violations v = std::move(rig.intakeViolations);
   rig.intakeViolations.clear();
-  Append(v, kv::fuzz::CheckRequestRecord(f.Request.PendingRequest, f.Request.TimeoutKind));
+  Append(v, kv::fuzz::CheckRequestRecord(kv::CodeOf(f.Request.PendingRequest),
+                                         kv::CodeOf(f.Request.TimeoutKind)));
   Append(v, kv::fuzz::CheckLastChunk(f.Request.RxText, f.Request.RxBytes, rig.tcp.lastRead));
   if (rig.memoFromIntake) {
     Expect(v, f.Memo10->toPlainText() == Displayed(rig.expectedMemo),
@@ -288,8 +290,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<QLineEdit*> edits = Edits(f);
 
   for (int event = 0; event < kMaxEvents && !reader.empty(); ++event) {
-    const int pendingBefore = f.Request.PendingRequest;
-    const int kindBefore = f.Request.TimeoutKind;
+    const int pendingBefore = kv::CodeOf(f.Request.PendingRequest);
+    const int kindBefore = kv::CodeOf(f.Request.TimeoutKind);
     const std::size_t messagesBefore = rig.messages.entries.size();
     const Button* sender = nullptr;
     bool waited = false;
@@ -362,8 +364,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Violations v = CheckWindow(rig);
     // Only a sender changes the request, and only a wait lets a reply or a decoder clear it.
     const bool stopped = rig.messages.entries.size() != messagesBefore;  // a message or an error ended it
-    const int pending = f.Request.PendingRequest;
-    const int kind = f.Request.TimeoutKind;
+    const int pending = kv::CodeOf(f.Request.PendingRequest);
+    const int kind = kv::CodeOf(f.Request.TimeoutKind);
     std::optional<SenderRecord> recorded = records;
     if (sender && sender->effect == Effect::Records) recorded = sender->record;
     if (recorded && !stopped) {

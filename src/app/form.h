@@ -297,7 +297,8 @@ class TForm1 : public QMainWindow {
   void SendFrame(const std::string& frame);
   // Records the request: PendingRequest, TimeoutKind, and Timer3 started (its interval set to
   // 3000 ms first when setInterval).
-  void RecordRequest(int pendingRequest, int timeoutKind, bool setInterval = true);
+  void RecordRequest(kv::RequestKind pendingRequest, kv::Timeout timeoutKind,
+                     bool setInterval = true);
   // Shows a plain message box.
   void ShowMessage(const QString& text);
   // Makes ClientSocket1 active or inactive. The events the client raises inside this call

@@ -41,7 +41,8 @@ void TForm1::SendFrame(const std::string& frame) {
     ClientSocket1.sendText(frame);
 }
 
-void TForm1::RecordRequest(int pendingRequest, int timeoutKind, bool setInterval) {
+void TForm1::RecordRequest(kv::RequestKind pendingRequest, kv::Timeout timeoutKind,
+                           bool setInterval) {
   Request.PendingRequest = pendingRequest;
   Request.TimeoutKind = timeoutKind;
   if (setInterval) Timer3.setInterval(3000);

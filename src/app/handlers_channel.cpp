@@ -76,7 +76,7 @@ void SendCustomCommand(TForm1& form, int number, const VclComboBox& enable, cons
   // The frame holds raw bytes: it is shown as hex text.
   form.Edit8->setText(QString::fromStdString(kv::BytesToHexText(form.TxFrame)));
   form.SendFrame(form.TxFrame);
-  form.RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  form.RecordRequest(kv::RequestKind::Setting, kv::Timeout::Set);
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void TForm1::ComboBox41Change() {
   TxFrame = kv::gw::ChannelQueryFrame(channel);
   Edit8->setText(Text(TxFrame));
   Comm1.write(TxFrame);  // the serial port, whichever link ComboBox2 selects
-  RecordRequest(kv::request::kChannelQuery, kv::timeout::kQuery);
+  RecordRequest(kv::RequestKind::ChannelQuery, kv::Timeout::Query);
 }
 
 void TForm1::ComboBox30Change() {
@@ -124,7 +124,7 @@ void TForm1::Button31Click() {
   TxFrame = kv::gw::ChannelQueryFrame(ComboBox41->ItemIndex());
   Edit8->setText(Text(TxFrame));
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kChannelQuery, kv::timeout::kQuery);
+  RecordRequest(kv::RequestKind::ChannelQuery, kv::Timeout::Query);
 }
 
 void TForm1::Button10Click() {
@@ -139,7 +139,7 @@ void TForm1::Button10Click() {
   TxFrame = kv::gw::BasicSettingsFrame(settings);
   Edit8->setText(Text(TxFrame));
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RecordRequest(kv::RequestKind::Setting, kv::Timeout::Set);
 }
 
 void TForm1::Button21Click() {
@@ -150,7 +150,7 @@ void TForm1::Button21Click() {
                                 FAMOUT7->ItemIndex(), FAMOUT9->ItemIndex()});
   Edit8->setText(Text(TxFrame));
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RecordRequest(kv::RequestKind::Setting, kv::Timeout::Set);
 }
 
 // The coefficients go out as typed and have no time-out of their own: the pending request
@@ -162,7 +162,7 @@ void TForm1::Button15Click() {
       {Bytes(XISHU1->text()), Bytes(XISHU2->text()), Bytes(XISHU3->text()), Bytes(XISHU4->text())});
   Edit8->setText(Text(frame));
   SendFrame(frame);
-  Request.TimeoutKind = kv::timeout::kLink;
+  Request.TimeoutKind = kv::Timeout::Link;
 }
 
 void TForm1::Button12Click() {
@@ -180,7 +180,7 @@ void TForm1::Button12Click() {
   TxFrame = kv::gw::ParsingFormatFrame(channel, addressBits, rows);
   Edit8->setText(Text(TxFrame));
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RecordRequest(kv::RequestKind::Setting, kv::Timeout::Set);
 }
 
 void TForm1::Button17Click() { SendCustomCommand(*this, 1, *ComboBox28, *Edit4); }
@@ -192,7 +192,7 @@ void TForm1::Button5Click() {
   TxFrame = kv::gw::ChannelTestFrame(ComboBox41->ItemIndex());
   Edit8->setText(Text(TxFrame));
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RecordRequest(kv::RequestKind::Setting, kv::Timeout::Set);
 }
 
 void TForm1::Button3Click() {
@@ -200,7 +200,7 @@ void TForm1::Button3Click() {
   TxFrame = kv::gw::TransparentChannelFrame(ComboBox30->ItemIndex());
   Edit8->setText(Text(TxFrame));
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RecordRequest(kv::RequestKind::Setting, kv::Timeout::Set);
 }
 
 // ---- Controls without a frame -----------------------------------------------------------------

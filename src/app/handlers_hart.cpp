@@ -38,7 +38,7 @@ void TForm1::Button7Click() {
   Edit8->setText(Text(kv::BytesToHexText(TxFrame)));
   SendFrame(TxFrame);
   // HART requests keep whatever time-out the last other request left.
-  RecordRequest(kv::request::kHartCommand0, kv::timeout::kSet, /*setInterval*/ false);
+  RecordRequest(kv::RequestKind::HartCommand0, kv::Timeout::Set, /*setInterval*/ false);
 }
 
 void TForm1::Button16Click() {
@@ -50,7 +50,7 @@ void TForm1::Button16Click() {
   TxFrame = kv::hart::Command3Frame(*n, PrimaryMaster(ComboBox42), HartIdentity);
   Edit8->setText(Text(kv::BytesToHexText(TxFrame)));
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kHartCommand3, kv::timeout::kSet, /*setInterval*/ false);
+  RecordRequest(kv::RequestKind::HartCommand3, kv::Timeout::Set, /*setInterval*/ false);
 }
 
 void TForm1::Button20Click() {
@@ -65,11 +65,11 @@ void TForm1::Button20Click() {
   TxFrame = kv::hart::ManualFrame(*n, body.bytes);
   Edit8->setText(Text(kv::BytesToHexText(TxFrame)));
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kHartManual, kv::timeout::kSet, /*setInterval*/ false);
+  RecordRequest(kv::RequestKind::HartManual, kv::Timeout::Set, /*setInterval*/ false);
 }
 
 void TForm1::DecodeIdentityReply() {
-  Request.PendingRequest = kv::request::kNone;
+  Request.PendingRequest = kv::RequestKind::None;
   Timer3.stop();
   const kv::hart::IdentityReply reply = kv::hart::DecodeIdentityReply(Request.received());
   if (!reply.found) {
@@ -98,7 +98,7 @@ void TForm1::DecodeIdentityReply() {
 }
 
 void TForm1::DecodeDynamicVariablesReply() {
-  Request.PendingRequest = kv::request::kNone;
+  Request.PendingRequest = kv::RequestKind::None;
   Timer3.stop();
   const kv::hart::DynamicVariablesReply reply =
       kv::hart::DecodeDynamicVariablesReply(Request.received(), DecimalSeparator());

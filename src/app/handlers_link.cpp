@@ -117,56 +117,47 @@ void TForm1::ClientSocket1Read() {
 }
 
 void TForm1::takeIn() {
-  const int pending = Request.PendingRequest;
+  const kv::RequestKind pending = Request.PendingRequest;
   const kv::IntakeAction action = kv::IntakeActionFor(pending);
   Memo10->setPlainText(Text(kv::ReceiveDisplayText(Request, pending)));
   Timer3.stop();
-  if (action.clearPending) Request.PendingRequest = kv::request::kNone;
+  if (action.clearPending) Request.PendingRequest = kv::RequestKind::None;
   if (action.startDecoder) Timer2.start();
 }
 
 void TForm1::Timer2Timer() {
   Timer2.stop();
   switch (Request.PendingRequest) {
-    case kv::request::kHartCommand0:
+    case kv::RequestKind::HartCommand0:
       DecodeIdentityReply();
       break;
-    case kv::request::kLinkCheck:
-      Request.PendingRequest = kv::request::kNone;
-      Request.TimeoutKind = kv::timeout::kNone;
+    case kv::RequestKind::LinkCheck:
+      Request.PendingRequest = kv::RequestKind::None;
+      Request.TimeoutKind = kv::Timeout::None;
       DecodeLinkCheckReply();
       break;
-    case kv::request::kHartCommand3:
+    case kv::RequestKind::HartCommand3:
       DecodeDynamicVariablesReply();
       break;
-    case kv::request::kSystemQuery:
+    case kv::RequestKind::SystemQuery:
       DecodeSystemReply();  // stays pending: a later chunk is decoded again
       break;
-    case kv::request::kChannelQuery:
+    case kv::RequestKind::ChannelQuery:
       DecodeChannelReply();
       break;
-    default:
-      break;
+    case kv::RequestKind::None:
+    case kv::RequestKind::HartManual:
+    case kv::RequestKind::Setting:
+    case kv::RequestKind::ModbusTest:
+      break;  // no decoder
   }
 }
 
 void TForm1::Timer3Timer() {
   Timer3.stop();
-  switch (Request.TimeoutKind) {
-    case kv::timeout::kLink:
-      ShowMessage("Connection timeout, please contact Veltrax Electronics0419-55501627!");
-      break;
-    case kv::timeout::kQuery:
-      Label68->setText("");
-      ShowMessage("parameter query timeout!");
-      break;
-    case kv::timeout::kSet:
-      Label68->setText("set timeout");
-      ShowMessage("!");
-      break;
-    default:
-      break;
-  }
+  const kv::TimeoutRow row = kv::RowOf(Request.TimeoutKind);
+  if (row.note) Label68->setText(Text(std::string(*row.note)));
+  if (row.message) ShowMessage(Text(std::string(*row.message)));
 }
 
 // ---- Link check -------------------------------------------------------------------------------
@@ -176,7 +167,7 @@ void TForm1::Button6Click() {
   TxFrame = kv::gw::LinkCheckFrame();
   Edit8->setText(Text(TxFrame));
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kLinkCheck, kv::timeout::kLink);
+  RecordRequest(kv::RequestKind::LinkCheck, kv::Timeout::Link);
 }
 
 void TForm1::DecodeLinkCheckReply() {

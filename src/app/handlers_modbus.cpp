@@ -22,7 +22,7 @@ void TForm1::Button4Click() {
     Edit8->setText(Text(kv::BytesToHexText(TxFrame)));
     ClientSocket1.sendBuf(TxFrame);
   }
-  RecordRequest(kv::request::kModbusTest, kv::timeout::kLink);
+  RecordRequest(kv::RequestKind::ModbusTest, kv::Timeout::Link);
 }
 
 void TForm1::Button13Click() {

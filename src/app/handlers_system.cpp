@@ -17,7 +17,7 @@ void TForm1::Button23Click() {
   TxFrame = kv::gw::SystemQueryFrame();
   Edit8->setText(Text(TxFrame));
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kSystemQuery, kv::timeout::kQuery);
+  RecordRequest(kv::RequestKind::SystemQuery, kv::Timeout::Query);
 }
 
 void TForm1::Button24Click() {
@@ -25,7 +25,7 @@ void TForm1::Button24Click() {
   TxFrame = kv::gw::WorkingModeFrame(ComboBox7->ItemIndex());
   Edit8->setText(Text(TxFrame));
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RecordRequest(kv::RequestKind::Setting, kv::Timeout::Set);
 }
 
 void TForm1::Button29Click() {
@@ -33,7 +33,7 @@ void TForm1::Button29Click() {
   TxFrame = kv::gw::SlaveAddressFrame(IntOf(Edit14->text()));
   Edit8->setText(Text(TxFrame));
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RecordRequest(kv::RequestKind::Setting, kv::Timeout::Set);
 }
 
 void TForm1::Button27Click() {
@@ -41,7 +41,7 @@ void TForm1::Button27Click() {
   TxFrame = kv::gw::PollingIntervalFrame(IntOf(Edit6->text()));
   Edit8->setText(Text(TxFrame));
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RecordRequest(kv::RequestKind::Setting, kv::Timeout::Set);
 }
 
 void TForm1::Button9Click() {
@@ -49,7 +49,7 @@ void TForm1::Button9Click() {
   TxFrame = kv::gw::Rs485Frame(ComboBox8->ItemIndex(), ComboBox9->ItemIndex());
   Edit8->setText(Text(TxFrame));
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RecordRequest(kv::RequestKind::Setting, kv::Timeout::Set);
   // The new RS485 settings make the open port useless; it closes whichever link is selected.
   Timer4.setInterval(kRs485CloseDelay);
   Timer4.start();
@@ -60,7 +60,7 @@ void TForm1::Button30Click() {
   TxFrame = kv::gw::ParameterResetFrame();
   Edit8->setText(Text(TxFrame));
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RecordRequest(kv::RequestKind::Setting, kv::Timeout::Set);
 }
 
 // The two hot spots send without showing what they sent.
@@ -68,14 +68,14 @@ void TForm1::Label8DblClick() {
   ClearDisplays();
   TxFrame = kv::gw::HotSpotFrame(0);
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RecordRequest(kv::RequestKind::Setting, kv::Timeout::Set);
 }
 
 void TForm1::Label16DblClick() {
   ClearDisplays();
   TxFrame = kv::gw::HotSpotFrame(1);
   SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RecordRequest(kv::RequestKind::Setting, kv::Timeout::Set);
 }
 
 // The factory command: both numbers are converted before anything changes, the displays are

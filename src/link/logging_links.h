@@ -6,12 +6,13 @@
 #include <string>
 
 #include "link/forwarding_links.h"
+#include "link/request_kind.h"
 #include "link/traffic_log.h"
 
 namespace kv {
 
-// The request code pending at the moment, for what is received.
-using PendingSource = std::function<int()>;
+// The request pending at the moment, for what is received.
+using PendingSource = std::function<RequestKind()>;
 
 class LoggingSerialLink : public ForwardingSerialLink {
  public:

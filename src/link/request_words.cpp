@@ -1,6 +1,5 @@
 #include "link/request_words.h"
 
-#include "link/request_state.h"
 #include "modbus/reply_check.h"
 
 namespace kv {
@@ -52,21 +51,6 @@ std::string HartWords(std::string_view frame) {
 }
 
 }  // namespace
-
-std::string DescribeRequest(int pendingRequest) {
-  switch (pendingRequest) {
-    case request::kNone: return "no request pending";
-    case request::kHartCommand0: return "HART command 0";
-    case request::kHartCommand3: return "HART command 3";
-    case request::kHartManual: return "hand-typed HART frame";
-    case request::kSetting: return "set command";
-    case request::kLinkCheck: return "link check";
-    case request::kSystemQuery: return "system query";
-    case request::kChannelQuery: return "channel query";
-    case request::kModbusTest: return "MODBUS read test";
-    default: return "request " + std::to_string(pendingRequest);
-  }
-}
 
 std::string DescribeFrame(std::string_view frame) {
   if (frame == "PPPPPP#VAR#") return "link check";

@@ -82,7 +82,7 @@ class LoggingLinksTest : public ::testing::Test {
  protected:
   ManualClock clock;
   TrafficLog log{clock, [] { return std::string("12:00:00.000"); }};
-  int pending = request::kNone;
+  RequestKind pending = RequestKind::None;
 };
 
 TEST_F(LoggingLinksTest, SerialLinkLogsWhatGoesOutAndEveryChunk) {
@@ -101,7 +101,7 @@ TEST_F(LoggingLinksTest, SerialLinkLogsWhatGoesOutAndEveryChunk) {
   link.open(settings);
   EXPECT_TRUE(link.isOpen());
   EXPECT_TRUE(link.write("QQQ#QX#"));
-  pending = request::kSystemQuery;
+  pending = RequestKind::SystemQuery;
   inner.deliver("QX BA1:3");
   link.setDtr(true);
   inner.lose("unplugged");
@@ -115,7 +115,7 @@ TEST_F(LoggingLinksTest, SerialLinkLogsWhatGoesOutAndEveryChunk) {
             (std::vector<std::string>{"0", "12:00:00.000", "sent", "COM4", "system query",
                                       "51 51 51 23 51 58 23", "QQQ#QX#"}));
   EXPECT_EQ(log.at(1).direction, Direction::Received);
-  EXPECT_EQ(log.at(1).pendingRequest, request::kSystemQuery);
+  EXPECT_EQ(log.at(1).pendingRequest, RequestKind::SystemQuery);
   EXPECT_EQ(log.at(1).requestWords, "system query");
   EXPECT_EQ(log.at(1).bytes, "QX BA1:3");
 }
@@ -139,7 +139,7 @@ TEST_F(LoggingLinksTest, TcpClientLogsSendsAndWhatTheWindowReads) {
   const std::string request = modbus::TcpReadRequest(1, 0, 10);
   link.sendBuf(request);
   link.sendText("PPPPPP#VAR#");
-  pending = request::kModbusTest;
+  pending = RequestKind::ModbusTest;
   inner.arrive(TcpReply());
   EXPECT_EQ(link.bytesAvailable(), TcpReply().size());
   EXPECT_EQ(link.receiveText(4), TcpReply().substr(0, 4));
@@ -188,8 +188,10 @@ class PageTest : public ::testing::Test {
     EnsureQtApplication();
     page = std::make_unique<CommissioningPage>(log, [this] { return settings; }, '.');
   }
-  void sent(const std::string& bytes) { log.append(Direction::Sent, "COM4", 0, DescribeFrame(bytes), bytes); }
-  void received(int pendingRequest, const std::string& bytes) {
+  void sent(const std::string& bytes) {
+    log.append(Direction::Sent, "COM4", RequestKind::None, DescribeFrame(bytes), bytes);
+  }
+  void received(RequestKind pendingRequest, const std::string& bytes) {
     log.append(Direction::Received, "COM4", pendingRequest, DescribeRequest(pendingRequest), bytes);
   }
   QString modbusSummary() const { return page->ModbusReply->ModbusSummary->text(); }
@@ -207,7 +209,7 @@ class PageTest : public ::testing::Test {
 
 TEST_F(PageTest, ModbusReplyFillsTheRegisterTable) {
   sent(modbus::RtuReadRequest(1, 0, 10));
-  received(request::kModbusTest, RtuReply());
+  received(RequestKind::ModbusTest, RtuReply());
 
   EXPECT_EQ(modbusSummary(),
             "Request: MODBUS RTU read: slave 1, 10 registers from 40001\n"
@@ -237,12 +239,12 @@ TEST_F(PageTest, ModbusReplyFillsTheRegisterTable) {
 
 TEST_F(PageTest, ModbusFaultsAndExceptionsAreReported) {
   sent(modbus::RtuReadRequest(1, 0, 10));
-  received(request::kModbusTest, WithCrc(Bytes({0x01, 0x83, 0x02})));
+  received(RequestKind::ModbusTest, WithCrc(Bytes({0x01, 0x83, 0x02})));
   EXPECT_TRUE(modbusSummary().contains("Exception reply, exception 2: illegal data address")) << modbusSummary().toStdString();
   EXPECT_EQ(registers()->rowCount(), 0);
 
   // Count says 10 registers' worth but only 6 arrived, the CRC covers nothing sensible.
-  received(request::kModbusTest, RtuReply().substr(0, 11));
+  received(RequestKind::ModbusTest, RtuReply().substr(0, 11));
   EXPECT_TRUE(modbusSummary().contains("Fault: byte count 20, 6 data bytes arrived (cut short)"))
       << modbusSummary().toStdString();
   EXPECT_TRUE(modbusSummary().contains("Frame: CRC wrong"));
@@ -251,26 +253,27 @@ TEST_F(PageTest, ModbusFaultsAndExceptionsAreReported) {
   // A TCP request is checked as TCP; a later non-MODBUS frame does not replace it.
   sent(modbus::TcpReadRequest(1, 0, 10));
   sent("PPPPPP#VAR#");
-  received(request::kModbusTest, Bytes({0x00, 0x02}) + TcpReply().substr(2));
+  received(RequestKind::ModbusTest, Bytes({0x00, 0x02}) + TcpReply().substr(2));
   EXPECT_TRUE(modbusSummary().contains("Fault: transaction id 2, the request had 1")) << modbusSummary().toStdString();
   EXPECT_EQ(registers()->rowCount(), 10);
 }
 
 TEST_F(PageTest, RepliesToOtherRequestsLeaveThePartsAlone) {
-  received(request::kModbusTest, RtuReply());
+  received(RequestKind::ModbusTest, RtuReply());
   EXPECT_TRUE(modbusSummary().contains("its request was not seen"));
   sent(modbus::RtuReadRequest(1, 0, 10));
-  received(request::kModbusTest, RtuReply());
+  received(RequestKind::ModbusTest, RtuReply());
   const QString shown = modbusSummary();
-  for (int code : {request::kNone, request::kSystemQuery, request::kHartManual, request::kSetting})
+  for (RequestKind code :
+       {RequestKind::None, RequestKind::SystemQuery, RequestKind::HartManual, RequestKind::Setting})
     received(code, WithCrc(Bytes({0x01, 0x83, 0x02})));
-  received(request::kHartManual, Command3Reply());
+  received(RequestKind::HartManual, Command3Reply());
   EXPECT_EQ(modbusSummary(), shown);
   EXPECT_EQ(page->HartReply->HartTable->rowCount(), 0);
 }
 
 TEST_F(PageTest, HartReplyInWords) {
-  received(request::kHartCommand3, Command3Reply());
+  received(RequestKind::HartCommand3, Command3Reply());
   const std::vector<std::string> lines = TableLines(page->HartReply->HartTable);
   for (const char* line : {"Request=HART command 3", "Frame=long frame, delimiter at byte 5", "Command=3",
                            "Response code=0: success", "Device status=00: no bit set",
@@ -282,13 +285,13 @@ TEST_F(PageTest, HartReplyInWords) {
 
   std::string bad = Command3Reply();
   bad.back() = static_cast<char>(bad.back() ^ 0xFF);
-  received(request::kHartCommand3, bad.substr(0, 20));
+  received(RequestKind::HartCommand3, bad.substr(0, 20));
   const std::vector<std::string> cut = TableLines(page->HartReply->HartTable);
   EXPECT_TRUE(Contains(cut, "Checksum=not received"));
   EXPECT_TRUE(Contains(cut, "Byte count=byte count 26, but only 7 of its 26 bytes and the checksum arrived"));
   EXPECT_FALSE(std::any_of(cut.begin(), cut.end(), [](const std::string& l) { return l.rfind("PV=", 0) == 0; }));
 
-  received(request::kHartCommand0, Bytes({0x01, 0x02}));
+  received(RequestKind::HartCommand0, Bytes({0x01, 0x02}));
   const std::vector<std::string> none = TableLines(page->HartReply->HartTable);
   EXPECT_EQ(none.at(0), "Request=HART command 0");
   EXPECT_EQ(none.at(1).rfind("Fault=no reply frame", 0), 0u) << none.at(1);
@@ -312,7 +315,7 @@ TEST_F(PageTest, LogTableFollowsTheLogWithinItsBound) {
   EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), "request");
 
   // A long chunk is cut in its cell; the tooltip holds all of it.
-  received(request::kNone, std::string(1000, 'A'));
+  received(RequestKind::None, std::string(1000, 'A'));
   const QModelIndex text = model->index(model->rowCount() - 1, 6);
   EXPECT_EQ(text.data().toString(), QString(256, 'A') + QStringLiteral(" \u2026"));
   EXPECT_EQ(text.data(Qt::ToolTipRole).toString(), QString(1000, 'A'));
@@ -324,7 +327,7 @@ TEST_F(PageTest, LogTableFollowsTheLogWithinItsBound) {
 
 TEST_F(PageTest, CopiesTheSelectedRows) {
   sent("PPPPPP#VAR#");
-  received(request::kLinkCheck, "QV:1.0");
+  received(RequestKind::LinkCheck, "QV:1.0");
   sent("QQQ#QX#");
   QTableView* view = page->Traffic->TrafficView;
   view->selectionModel()->select(page->Traffic->model()->index(2, 0),
@@ -338,7 +341,7 @@ TEST_F(PageTest, CopiesTheSelectedRows) {
 
 TEST_F(PageTest, SavesTheLogAsCsv) {
   sent(modbus::RtuReadRequest(1, 0, 10));
-  received(request::kModbusTest, RtuReply());
+  received(RequestKind::ModbusTest, RtuReply());
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath("traffic.csv");
@@ -646,7 +649,8 @@ TEST_F(SimulatorTest, HartAndModbusRepliesOverLoopbackTcp) {
   std::vector<std::string> lines = TableLines(hart);
   EXPECT_TRUE(Contains(lines, "Command=0"));
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Checksum=right", 0) == 0; }));
-  ASSERT_TRUE(WaitUntil([&] { return form->Request.PendingRequest == 0; }, kWaitMs));  // decoded
+  // Decoded:
+  ASSERT_TRUE(WaitUntil([&] { return form->Request.PendingRequest == RequestKind::None; }, kWaitMs));
   form->Button16->click();
   ASSERT_TRUE(WaitUntil([&] { return received() == 2; }, kWaitMs));
   lines = TableLines(hart);

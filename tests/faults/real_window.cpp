@@ -67,10 +67,11 @@ void RealWindow::startConnecting(quint16 port) {
   const bool decoded = WaitUntil([&] { return form->Button23->isEnabled() && settled(); }, kWaitMs);
   form->Button23->setEnabled(true);
   if (!decoded || form->Request.RxText.find("QV:") == std::string::npos ||
-      form->Request.PendingRequest != request::kNone || form->Request.TimeoutKind != timeout::kNone)
+      form->Request.PendingRequest != RequestKind::None ||
+      form->Request.TimeoutKind != Timeout::None)
     return ::testing::AssertionFailure() << "no good link-check reply decoded; received: "
                                          << form->Memo10->toPlainText().left(80).toStdString()
-                                         << "; pending " << form->Request.PendingRequest;
+                                         << "; pending " << CodeOf(form->Request.PendingRequest);
   return ::testing::AssertionSuccess();
 }
 

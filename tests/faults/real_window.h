@@ -19,6 +19,7 @@
 #include "link/qt_tcp_client.h"
 #include "link/traffic_log.h"
 #include "support/recording_sinks.h"
+#include "support/request_print.h"
 
 namespace kv::test {
 

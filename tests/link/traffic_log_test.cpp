@@ -8,6 +8,7 @@
 
 #include "link/manual_clock.h"
 #include "link/request_state.h"
+#include "support/request_print.h"
 #include "link/request_words.h"
 #include "modbus/read_request.h"
 
@@ -38,11 +39,12 @@ TEST(TrafficLog, KeepsEntriesInOrderWithTheirTimes) {
   ManualClock clock;
   clock.advance(5000);
   TrafficLog log(clock, Counter());
-  log.append(Direction::Sent, "COM4", 0, "system query", "QQQ#QX#");
+  log.append(Direction::Sent, "COM4", RequestKind::None, "system query", "QQQ#QX#");
   clock.advance(320);
-  log.append(Direction::Received, "COM4", 202, "system query", std::string("QX\0\xFF", 4));
+  log.append(Direction::Received, "COM4", RequestKind::SystemQuery, "system query",
+             std::string("QX\0\xFF", 4));
   clock.advance(1000);
-  log.append(Direction::Sent, "127.0.0.1:7000", 0, "link check", "PPPPPP#VAR#");
+  log.append(Direction::Sent, "127.0.0.1:7000", RequestKind::None, "link check", "PPPPPP#VAR#");
 
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(TrafficColumns(log.at(0)),
@@ -50,7 +52,7 @@ TEST(TrafficLog, KeepsEntriesInOrderWithTheirTimes) {
                                       "51 51 51 23 51 58 23", "QQQ#QX#"}));
   EXPECT_EQ(TrafficColumns(log.at(1)),
             (std::vector<std::string>{"320", "T2", "received", "COM4", "system query", "51 58 00 FF", "QX.."}));
-  EXPECT_EQ(log.at(1).pendingRequest, 202);
+  EXPECT_EQ(log.at(1).pendingRequest, RequestKind::SystemQuery);
   EXPECT_EQ(log.at(2).elapsed, 1320);
   EXPECT_EQ(log.at(2).link, "127.0.0.1:7000");
 }
@@ -62,7 +64,7 @@ TEST(TrafficLog, KeepsTheMostRecentTenThousand) {
   log.addListener(&recorder);
   const std::size_t total = TrafficLog::kCapacity + 3;
   for (std::size_t i = 0; i < total; ++i) {
-    log.append(Direction::Sent, "COM1", 0, "", std::to_string(i));
+    log.append(Direction::Sent, "COM1", RequestKind::None, "", std::to_string(i));
     clock.advance(1);
   }
   ASSERT_EQ(log.size(), 10000u);
@@ -76,7 +78,7 @@ TEST(TrafficLog, KeepsTheMostRecentTenThousand) {
                                             "appended " + std::to_string(total - 1) + "@10000"}));
   EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "-@10000"), 3);
   log.removeListener(&recorder);
-  log.append(Direction::Sent, "COM1", 0, "", "after");
+  log.append(Direction::Sent, "COM1", RequestKind::None, "", "after");
   EXPECT_EQ(recorder.calls.back(), "appended " + std::to_string(total - 1) + "@10000");
 }
 
@@ -85,12 +87,12 @@ TEST(TrafficLog, ClearStartsTheTimesAgain) {
   TrafficLog log(clock, Counter());
   Recorder recorder(log);
   log.addListener(&recorder);
-  log.append(Direction::Sent, "COM1", 0, "", "a");
+  log.append(Direction::Sent, "COM1", RequestKind::None, "", "a");
   clock.advance(700);
   log.clear();
   EXPECT_EQ(log.size(), 0u);
   clock.advance(50);
-  log.append(Direction::Sent, "COM1", 0, "", "b");
+  log.append(Direction::Sent, "COM1", RequestKind::None, "", "b");
   EXPECT_EQ(log.at(0).elapsed, 0);
   EXPECT_EQ(recorder.calls, (std::vector<std::string>{"+0@0", "appended a@1", "clear@1", "cleared@0",
                                                       "+0@0", "appended b@1"}));
@@ -121,10 +123,10 @@ TEST(TrafficCsv, EscapesFields) {
 TEST(TrafficCsv, WritesATitleLineAndOneLinePerEntry) {
   ManualClock clock;
   TrafficLog log(clock, Counter());
-  log.append(Direction::Sent, "COM4", 0, DescribeFrame(modbus::RtuReadRequest(1, 0, 10)),
+  log.append(Direction::Sent, "COM4", RequestKind::None, DescribeFrame(modbus::RtuReadRequest(1, 0, 10)),
              modbus::RtuReadRequest(1, 0, 10));
   clock.advance(12);
-  log.append(Direction::Received, "COM4", 201, "link check", "QV:\"1,2\"\r\n");
+  log.append(Direction::Received, "COM4", RequestKind::LinkCheck, "link check", "QV:\"1,2\"\r\n");
   std::ostringstream out;
   WriteTrafficCsv(out, log.entries());
   EXPECT_EQ(out.str(),
@@ -137,8 +139,8 @@ TEST(TrafficCsv, WritesATitleLineAndOneLinePerEntry) {
 TEST(TrafficCsv, CopiedRowsAreTabSeparated) {
   ManualClock clock;
   TrafficLog log(clock, Counter());
-  log.append(Direction::Sent, "COM4", 0, "link check", "PPPPPP#VAR#");
-  log.append(Direction::Received, "COM4", 201, "link check", "QV:1");
+  log.append(Direction::Sent, "COM4", RequestKind::None, "link check", "PPPPPP#VAR#");
+  log.append(Direction::Received, "COM4", RequestKind::LinkCheck, "link check", "QV:1");
   EXPECT_EQ(TrafficRowsText({&log.at(1), &log.at(0)}),
             "0\tT2\treceived\tCOM4\tlink check\t51 56 3A 31\tQV:1\n"
             "0\tT1\tsent\tCOM4\tlink check\t50 50 50 50 50 50 23 56 41 52 23\tPPPPPP#VAR#\n");
@@ -172,17 +174,5 @@ TEST(RequestWords, DescribeTheFramesTheToolSends) {
   };
   for (const auto& [frame, words] : cases) EXPECT_EQ(DescribeFrame(frame), words) << words;
 }
-
-TEST(RequestWords, DescribeThePendingRequest) {
-  const std::pair<int, const char*> cases[] = {
-      {request::kNone, "no request pending"},       {request::kHartCommand0, "HART command 0"},
-      {request::kHartCommand3, "HART command 3"},   {request::kHartManual, "hand-typed HART frame"},
-      {request::kSetting, "set command"},           {request::kLinkCheck, "link check"},
-      {request::kSystemQuery, "system query"},      {request::kChannelQuery, "channel query"},
-      {request::kModbusTest, "MODBUS read test"},   {999, "request 999"},
-  };
-  for (const auto& [code, words] : cases) EXPECT_EQ(DescribeRequest(code), words);
-}
-
 }  // namespace
 }  // namespace kv
