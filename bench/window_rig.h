@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/form.h"
+#include "app/frame_words.h"
 #include "app/launcher.h"
 #include "app/message_sink.h"
 #include "holding_links.h"
@@ -45,8 +46,8 @@ class WindowRig {
   QtSerialLink serial_{clock_};
   QtTcpClient tcp_;
   TrafficLog traffic_{clock_};
-  LoggingSerialLink loggedSerial_{serial_, traffic_};
-  LoggingTcpClient loggedTcp_{tcp_, traffic_};
+  LoggingSerialLink loggedSerial_{serial_, traffic_, DescribeFrame};
+  LoggingTcpClient loggedTcp_{tcp_, traffic_, DescribeFrame};
   std::unique_ptr<HoldingSerialLink> heldSerial_;
   std::unique_ptr<HoldingTcpClient> heldTcp_;
   RecordedMessages messages_;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "app/frame_words.h"
 #include "checks/byte_reader.h"
 #include "checks/control_snapshot.h"
 #include "checks/exact_copy.h"
@@ -163,8 +164,8 @@ struct Rig {
   kv::test::FakeSerialLink serial;
   ReadRecordingTcp tcp{&clock};
   kv::TrafficLog traffic{clock, [] { return std::string("00:00:00.000"); }};
-  kv::LoggingSerialLink loggedSerial{serial, traffic};
-  kv::LoggingTcpClient loggedTcp{tcp, traffic};
+  kv::LoggingSerialLink loggedSerial{serial, traffic, DescribeFrame};
+  kv::LoggingTcpClient loggedTcp{tcp, traffic, DescribeFrame};
   kv::test::RecordingMessageSink messages;
   kv::test::RecordingLauncher launcher;
   std::unique_ptr<TForm1> form;

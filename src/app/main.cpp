@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "app/form.h"
+#include "app/frame_words.h"
 #include "app/launcher.h"
 #include "app/message_sink.h"
 #include "link/logging_links.h"
@@ -19,8 +20,8 @@ int main(int argc, char* argv[]) {
   kv::QtTcpClient tcp;
   // Everything sent and received goes through these, so the traffic log misses nothing.
   kv::TrafficLog traffic(clock);
-  kv::LoggingSerialLink loggedSerial(serial, traffic);
-  kv::LoggingTcpClient loggedTcp(tcp, traffic);
+  kv::LoggingSerialLink loggedSerial(serial, traffic, DescribeFrame);
+  kv::LoggingTcpClient loggedTcp(tcp, traffic, DescribeFrame);
   QtMessageSink messages;
   DesktopLauncher launcher;
 

@@ -1,7 +1,6 @@
 #include "link/logging_links.h"
 
 #include "link/request_kind.h"
-#include "link/request_words.h"
 
 namespace kv {
 
@@ -15,7 +14,7 @@ void LoggingSerialLink::open(const SerialSettings& settings) {
 bool LoggingSerialLink::write(const std::string& bytes) {
   const bool accepted = inner_.write(bytes);
   if (accepted)
-    log_.append(Direction::Sent, portName_, RequestKind::None, DescribeFrame(bytes), bytes);
+    log_.append(Direction::Sent, portName_, RequestKind::None, describeFrame_(bytes), bytes);
   return accepted;
 }
 
@@ -32,7 +31,7 @@ std::string LoggingTcpClient::linkName() const {
 }
 
 void LoggingTcpClient::sent(const std::string& bytes) {
-  log_.append(Direction::Sent, linkName(), RequestKind::None, DescribeFrame(bytes), bytes);
+  log_.append(Direction::Sent, linkName(), RequestKind::None, describeFrame_(bytes), bytes);
 }
 
 void LoggingTcpClient::sendText(const std::string& bytes) {

@@ -11,13 +11,13 @@
 
 #include "app/commissioning/commissioning_page.h"
 #include "app/commissioning/port_list.h"
+#include "app/frame_words.h"
 #include "codec/hex_display.h"
 #include "link/logging_links.h"
 #include "link/manual_clock.h"
 #include "link/qt_clock.h"
 #include "link/qt_tcp_client.h"
 #include "link/request_state.h"
-#include "link/request_words.h"
 #include "modbus/crc16.h"
 #include "modbus/read_request.h"
 #include "support/fake_serial_link.h"
@@ -87,7 +87,7 @@ class LoggingLinksTest : public ::testing::Test {
 
 TEST_F(LoggingLinksTest, SerialLinkLogsWhatGoesOutAndEveryChunk) {
   FakeSerialLink inner;
-  LoggingSerialLink link(inner, log);
+  LoggingSerialLink link(inner, log, DescribeFrame);
   link.setPendingSource([this] { return pending; });
   std::vector<std::string> chunks;
   std::vector<std::string> losses;
@@ -122,7 +122,7 @@ TEST_F(LoggingLinksTest, SerialLinkLogsWhatGoesOutAndEveryChunk) {
 
 TEST_F(LoggingLinksTest, TcpClientLogsSendsAndWhatTheWindowReads) {
   FakeTcpClient inner;
-  LoggingTcpClient link(inner, log);
+  LoggingTcpClient link(inner, log, DescribeFrame);
   link.setPendingSource([this] { return pending; });
   std::vector<std::string> events;
   link.onConnecting = [&] { events.push_back("connecting"); };
@@ -165,8 +165,8 @@ TEST_F(LoggingLinksTest, WrappedLinksStopReportingOnceTheWrapperIsGone) {
   FakeTcpClient tcp;
   int calls = 0;
   {
-    LoggingSerialLink serialLog(serial, log);
-    LoggingTcpClient tcpLog(tcp, log);
+    LoggingSerialLink serialLog(serial, log, DescribeFrame);
+    LoggingTcpClient tcpLog(tcp, log, DescribeFrame);
     serialLog.onReceive = [&](const std::string&) { ++calls; };
     tcpLog.onRead = [&] { ++calls; };
   }
@@ -470,8 +470,8 @@ class WindowTest : public ::testing::Test {
   FakeSerialLink serial;
   FakeTcpClient tcp{&clock};
   TrafficLog log{clock, [] { return std::string("12:00:00.000"); }};
-  LoggingSerialLink loggedSerial{serial, log};
-  LoggingTcpClient loggedTcp{tcp, log};
+  LoggingSerialLink loggedSerial{serial, log, DescribeFrame};
+  LoggingTcpClient loggedTcp{tcp, log, DescribeFrame};
   RecordingMessageSink messages;
   RecordingLauncher launcher;
   std::vector<SerialPortEntry> ports;
@@ -624,8 +624,8 @@ class SimulatorTest : public ::testing::Test {
   FakeSerialLink serial;
   QtTcpClient tcp;
   TrafficLog log{clock};
-  LoggingSerialLink loggedSerial{serial, log};
-  LoggingTcpClient loggedTcp{tcp, log};
+  LoggingSerialLink loggedSerial{serial, log, DescribeFrame};
+  LoggingTcpClient loggedTcp{tcp, log, DescribeFrame};
   RecordingMessageSink messages;
   RecordingLauncher launcher;
   SimProcess sim;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "app/frame_words.h"
 #include "support/gateway_texts.h"
 #include "link/logging_links.h"
 #include "link/qt_clock.h"
@@ -56,8 +57,8 @@ class RealWindow {
   QtSerialLink serial{clock};
   QtTcpClient tcp;
   TrafficLog log{clock};
-  LoggingSerialLink loggedSerial{serial, log};
-  LoggingTcpClient loggedTcp{tcp, log};
+  LoggingSerialLink loggedSerial{serial, log, DescribeFrame};
+  LoggingTcpClient loggedTcp{tcp, log, DescribeFrame};
   RecordingMessageSink messages;
   RecordingLauncher launcher;
   std::unique_ptr<TForm1> form;

@@ -9,8 +9,6 @@
 #include "link/manual_clock.h"
 #include "link/request_state.h"
 #include "support/request_print.h"
-#include "link/request_words.h"
-#include "modbus/read_request.h"
 
 namespace kv {
 namespace {
@@ -123,8 +121,9 @@ TEST(TrafficCsv, EscapesFields) {
 TEST(TrafficCsv, WritesATitleLineAndOneLinePerEntry) {
   ManualClock clock;
   TrafficLog log(clock, Counter());
-  log.append(Direction::Sent, "COM4", RequestKind::None, DescribeFrame(modbus::RtuReadRequest(1, 0, 10)),
-             modbus::RtuReadRequest(1, 0, 10));
+  const std::string rtuRead("\x01\x03\x00\x00\x00\x0A\xC5\xCD", 8);
+  log.append(Direction::Sent, "COM4", RequestKind::None,
+             "MODBUS RTU read: slave 1, 10 registers from 40001", rtuRead);
   clock.advance(12);
   log.append(Direction::Received, "COM4", RequestKind::LinkCheck, "link check", "QV:\"1,2\"\r\n");
   std::ostringstream out;
@@ -144,35 +143,6 @@ TEST(TrafficCsv, CopiedRowsAreTabSeparated) {
   EXPECT_EQ(TrafficRowsText({&log.at(1), &log.at(0)}),
             "0\tT2\treceived\tCOM4\tlink check\t51 56 3A 31\tQV:1\n"
             "0\tT1\tsent\tCOM4\tlink check\t50 50 50 50 50 50 23 56 41 52 23\tPPPPPP#VAR#\n");
-}
-
-TEST(RequestWords, DescribeTheFramesTheToolSends) {
-  const std::string hart0 = std::string(7, '\xFF') + std::string("\x02\x80\x00\x00\x82", 5);
-  const std::string hart3 = std::string(7, '\xFF') + std::string("\x82\xA6\x06\x01\x02\x03\x03\x00\x21", 9);
-  const std::string manual = std::string(7, '\xFF') + std::string("\x02\x80\x0D\x00\x8F", 5);
-  const std::string oddDelimiter = std::string(2, '\xFF') + std::string("\x01\x02", 2);
-  const std::pair<std::string, const char*> cases[] = {
-      {"PPPPPP#VAR#", "link check"},
-      {"QQQ#QX#", "system query"},
-      {"QQQ#QQ2#", "channel query 3"},
-      {"QQQ#QQ/#", "channel query"},
-      {"QQS#MD:1#", "set command MD (working mode)"},
-      {"QQS#BA1:30#", "set command BA1 (RS485 baud rate and parity)"},
-      {"QQS#DFOT0:00000#", "set command DFOT (data formats)"},
-      {"QQS#XISH0:1.000,1.000,1.000,1.000#", "set command XISH (coefficients)"},
-      {"QQS#HCS:1#", "set command HCS (transparent-mode channel)"},
-      {"QQS#ZZZ#", "set command"},
-      {"VLTRAX#PCBSN:00000000,001#", "factory command"},
-      {hart0, "HART command 0"},
-      {hart3, "HART command 3"},
-      {manual, "HART command 13"},
-      {oddDelimiter, "HART frame"},
-      {modbus::RtuReadRequest(1, 0, 10), "MODBUS RTU read: slave 1, 10 registers from 40001"},
-      {modbus::TcpReadRequest(3, 20, 4), "MODBUS TCP read: unit 3, 4 registers from 40021"},
-      {"hello", "unrecognised frame"},
-      {"", "unrecognised frame"},
-  };
-  for (const auto& [frame, words] : cases) EXPECT_EQ(DescribeFrame(frame), words) << words;
 }
 }  // namespace
 }  // namespace kv
