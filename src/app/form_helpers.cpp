@@ -33,9 +33,13 @@ void TForm1::ClearDisplays() {
   Memo10->clear();
 }
 
+bool TForm1::SerialSelected() const { return ComboBox2->ItemIndex() == kSerialLinkItem; }
+
+bool TForm1::TcpSelected() const { return ComboBox2->ItemIndex() == kTcpLinkItem; }
+
 void TForm1::SendFrame(const std::string& frame) {
   // A link that is not open drops the frame; the reply time-out tells the operator.
-  if (ComboBox2->ItemIndex() == 0)
+  if (SerialSelected())
     Comm1.write(frame);
   else
     ClientSocket1.sendText(frame);
@@ -45,7 +49,7 @@ void TForm1::RecordRequest(kv::RequestKind pendingRequest, kv::Timeout timeoutKi
                            bool setInterval) {
   Request.PendingRequest = pendingRequest;
   Request.TimeoutKind = timeoutKind;
-  if (setInterval) Timer3.setInterval(3000);
+  if (setInterval) Timer3.setInterval(kReplyTimeout);
   Timer3.start();  // already running: the countdown of the earlier request goes on
 }
 

@@ -11,8 +11,6 @@ namespace {
 constexpr kv::Millis kSerialIntakeWait = 300;  // lets more of a reply arrive
 constexpr kv::Millis kTcpIntakeWait = 500;
 
-constexpr int kLinkSelectorTcp = 1;  // "IP Ethernet"
-
 // Parity positions of ComboBox10; a typed text selects nothing and means no parity.
 int ParityOf(int position) { return position >= 0 && position <= 2 ? position : 0; }
 
@@ -110,7 +108,7 @@ void TForm1::ClientSocket1Read() {
       const std::string text = ClientSocket1.receiveText(kv::kTcpIntakeLimit);
       if (text.empty()) return;  // an earlier intake already took it
       kv::StoreTcpText(Request, text);
-      if (ComboBox2->ItemIndex() != kLinkSelectorTcp) return;  // stored, not shown
+      if (!TcpSelected()) return;  // stored, not shown
       takeIn();
     });
   });
@@ -163,11 +161,7 @@ void TForm1::Timer3Timer() {
 // ---- Link check -------------------------------------------------------------------------------
 
 void TForm1::Button6Click() {
-  ClearDisplays();
-  TxFrame = kv::gw::LinkCheckFrame();
-  Edit8->setText(Text(TxFrame));
-  SendFrame(TxFrame);
-  RecordRequest(kv::RequestKind::LinkCheck, kv::Timeout::Link);
+  RunCommand([] { return kv::gw::LinkCheckFrame(); }, {.request = kv::RequestKind::LinkCheck});
 }
 
 void TForm1::DecodeLinkCheckReply() {

@@ -29,6 +29,11 @@ std::optional<RequestRow> RowOf(RequestKind kind) {
   return std::nullopt;
 }
 
+Timeout TimeoutOf(RequestKind kind) {
+  const std::optional<RequestRow> row = RowOf(kind);
+  return row ? row->timeout : Timeout::None;
+}
+
 std::string DescribeRequest(RequestKind kind) {
   if (const auto row = RowOf(kind)) return std::string(row->words);
   return "request " + std::to_string(CodeOf(kind));

@@ -36,6 +36,9 @@ std::optional<RequestRow> RowOf(RequestKind kind);
 
 constexpr int CodeOf(RequestKind kind) { return static_cast<int>(kind); }
 
+// The row's time-out kind; None for a code outside the table.
+Timeout TimeoutOf(RequestKind kind);
+
 // The row's words; "request <code>" for a code outside the table.
 std::string DescribeRequest(RequestKind kind);
 

@@ -41,10 +41,13 @@ TEST(RequestKind, EveryKindHasItsCodeAndRow) {
     EXPECT_EQ(row->startsDecoder, k.startsDecoder);
     EXPECT_EQ(row->clearsPending, k.clearsPending);
     EXPECT_EQ(row->timeout, k.timeout);
+    EXPECT_EQ(TimeoutOf(k.kind), k.timeout);
   }
   // Between and around the codes there is no kind.
-  for (int code : {-1, 1, 101, 102, 105, 199, 203, 300, 303, 999})
+  for (int code : {-1, 1, 101, 102, 105, 199, 203, 300, 303, 999}) {
     EXPECT_FALSE(RowOf(static_cast<RequestKind>(code)).has_value()) << code;
+    EXPECT_EQ(TimeoutOf(static_cast<RequestKind>(code)), Timeout::None) << code;
+  }
 }
 
 TEST(RequestWords, DescribeThePendingRequest) {
