@@ -12,6 +12,7 @@
 #include "app/commissioning/commissioning_page.h"
 #include "app/commissioning/port_list.h"
 #include "app/frame_words.h"
+#include "app/window_assembly.h"
 #include "codec/hex_display.h"
 #include "link/logging_links.h"
 #include "link/manual_clock.h"
@@ -432,19 +433,25 @@ TEST(DiscoveredPortItems, NotesDevicesThatAFixedNameReaches) {
 
 // ---- Through the window --------------------------------------------------------------------
 
-// The window on virtual time with its links wrapped by the logging decorators, as the program
-// wires them.
+std::unique_ptr<WindowAssembly> Assemble(WindowAssembly::Parts parts) {
+  EnsureQtApplication();
+  return std::make_unique<WindowAssembly>(std::move(parts));
+}
+
+// The window on virtual time, assembled as the program assembles it, on fake links.
 class WindowTest : public ::testing::Test {
  protected:
-  WindowTest() {
-    EnsureQtApplication();
-    form = std::make_unique<TForm1>(FormDeps{clock, loggedSerial, loggedTcp, messages, launcher,
-                                             QStringLiteral("/opt/kv730r"), '.', &log,
-                                             [this] { return ports; }});
-    const auto pending = [this] { return form->Request.PendingRequest; };
-    loggedSerial.setPendingSource(pending);
-    loggedTcp.setPendingSource(pending);
-  }
+  WindowTest()
+      : window(Assemble({.clock = clock,
+                         .serial = serial,
+                         .tcp = tcp,
+                         .messages = messages,
+                         .launcher = launcher,
+                         .programDir = QStringLiteral("/opt/kv730r"),
+                         .wallClock = [] { return std::string("12:00:00.000"); },
+                         .discoverPorts = [this] { return ports; }})),
+        log(window->traffic()),
+        form(&window->form()) {}
   void openSerial() {
     form->Button1Click();
     ASSERT_TRUE(form->SerialOpen);
@@ -469,13 +476,12 @@ class WindowTest : public ::testing::Test {
   ManualClock clock;
   FakeSerialLink serial;
   FakeTcpClient tcp{&clock};
-  TrafficLog log{clock, [] { return std::string("12:00:00.000"); }};
-  LoggingSerialLink loggedSerial{serial, log, DescribeFrame};
-  LoggingTcpClient loggedTcp{tcp, log, DescribeFrame};
   RecordingMessageSink messages;
   RecordingLauncher launcher;
   std::vector<SerialPortEntry> ports;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<WindowAssembly> window;
+  TrafficLog& log;
+  TForm1* form;
 };
 
 TEST_F(WindowTest, SixthPageAfterTheWiringDiagrams) {
@@ -605,14 +611,12 @@ constexpr int kWaitMs = 10000;
 
 class SimulatorTest : public ::testing::Test {
  protected:
-  SimulatorTest() {
-    EnsureQtApplication();
-    form = std::make_unique<TForm1>(
-        FormDeps{clock, loggedSerial, loggedTcp, messages, launcher, QString(), '.', &log});
-    loggedTcp.setPendingSource([this] { return form->Request.PendingRequest; });
-  }
+  SimulatorTest()
+      : window(Assemble({clock, serial, tcp, messages, launcher, QString(), '.'})),
+        log(window->traffic()),
+        form(&window->form()) {}
   ~SimulatorTest() override {
-    form.reset();
+    window.reset();
     sim.stop();
   }
   std::size_t received() const {
@@ -623,13 +627,12 @@ class SimulatorTest : public ::testing::Test {
   QtClock clock;
   FakeSerialLink serial;
   QtTcpClient tcp;
-  TrafficLog log{clock};
-  LoggingSerialLink loggedSerial{serial, log, DescribeFrame};
-  LoggingTcpClient loggedTcp{tcp, log, DescribeFrame};
   RecordingMessageSink messages;
   RecordingLauncher launcher;
   SimProcess sim;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<WindowAssembly> window;
+  TrafficLog& log;
+  TForm1* form;
 };
 
 TEST_F(SimulatorTest, HartAndModbusRepliesOverLoopbackTcp) {
