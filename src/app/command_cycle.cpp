@@ -1,5 +1,6 @@
 // The command cycle every gateway, HART and MODBUS command runs through.
 #include "app/form.h"
+#include "app/request_log.h"
 #include "codec/hex_display.h"
 
 bool TForm1::RunCommand(const FrameBuilder& build, const CommandOptions& options) {
@@ -34,6 +35,8 @@ bool TForm1::RunCommand(const FrameBuilder& build, const CommandOptions& options
   if (options.request) {
     RecordRequest(*options.request, kv::TimeoutOf(*options.request), options.setsTimeoutInterval);
   } else if (options.timeoutKindOnly) {
+    qCDebug(lcRequest) << "time-out kind" << kv::CodeOf(*options.timeoutKindOnly)
+                       << "sent; pending request stays" << kv::CodeOf(Request.PendingRequest);
     Request.TimeoutKind = *options.timeoutKindOnly;
   }
   return true;

@@ -328,6 +328,8 @@ class TForm1 : public QMainWindow {
   void buildCommissioningPage(const FormDeps& deps);
   void connectHandlers();
   void takeIn();  // the intake after its wait: dispatch on PendingRequest
+  // Sets PendingRequest back to None once its reply is done with; `why` goes to kv.request.
+  void clearPendingRequest(const char* why);
   // The frames of the channel commands whose settings are read into the gateway's structs.
   std::string BasicSettingsFrameFromControls();
   std::string ParsingFormatFrameFromControls();

@@ -2,6 +2,7 @@
 #include <QByteArray>
 
 #include "app/form.h"
+#include "app/request_log.h"
 #include "codec/integer_text.h"
 #include "link/errors.h"
 
@@ -47,10 +48,21 @@ void TForm1::SendFrame(const std::string& frame) {
 
 void TForm1::RecordRequest(kv::RequestKind pendingRequest, kv::Timeout timeoutKind,
                            bool setInterval) {
+  qCDebug(lcRequest).noquote()
+      << "pending request" << kv::CodeOf(Request.PendingRequest) << "->"
+      << kv::CodeOf(pendingRequest)
+      << "(" + QString::fromStdString(kv::DescribeRequest(pendingRequest)) + ")"
+      << "sent, time-out kind" << kv::CodeOf(timeoutKind);
   Request.PendingRequest = pendingRequest;
   Request.TimeoutKind = timeoutKind;
   if (setInterval) Timer3.setInterval(kReplyTimeout);
   Timer3.start();  // already running: the countdown of the earlier request goes on
+}
+
+void TForm1::clearPendingRequest(const char* why) {
+  qCDebug(lcRequest).noquote() << "pending request" << kv::CodeOf(Request.PendingRequest)
+                               << "-> 0:" << why;
+  Request.PendingRequest = kv::RequestKind::None;
 }
 
 void TForm1::ShowMessage(const QString& text) { messages_.showMessage(text); }

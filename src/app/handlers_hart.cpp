@@ -73,7 +73,7 @@ void TForm1::Button20Click() {
 }
 
 void TForm1::DecodeIdentityReply() {
-  Request.PendingRequest = kv::RequestKind::None;
+  clearPendingRequest("HART command 0 reply decoded");
   Timer3.stop();
   const kv::hart::IdentityReply reply = kv::hart::DecodeIdentityReply(Request.received());
   if (!reply.found) {
@@ -102,7 +102,7 @@ void TForm1::DecodeIdentityReply() {
 }
 
 void TForm1::DecodeDynamicVariablesReply() {
-  Request.PendingRequest = kv::RequestKind::None;
+  clearPendingRequest("HART command 3 reply decoded");
   Timer3.stop();
   const kv::hart::DynamicVariablesReply reply =
       kv::hart::DecodeDynamicVariablesReply(Request.received(), DecimalSeparator());

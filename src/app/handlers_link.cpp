@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "app/form.h"
+#include "app/request_log.h"
 #include "gateway/system_frames.h"
 #include "link/errors.h"
 
@@ -119,7 +120,7 @@ void TForm1::takeIn() {
   const kv::IntakeAction action = kv::IntakeActionFor(pending);
   Memo10->setPlainText(Text(kv::ReceiveDisplayText(Request, pending)));
   Timer3.stop();
-  if (action.clearPending) Request.PendingRequest = kv::RequestKind::None;
+  if (action.clearPending) clearPendingRequest("reply taken in");
   if (action.startDecoder) Timer2.start();
 }
 
@@ -130,7 +131,7 @@ void TForm1::Timer2Timer() {
       DecodeIdentityReply();
       break;
     case kv::RequestKind::LinkCheck:
-      Request.PendingRequest = kv::RequestKind::None;
+      clearPendingRequest("link check decoded");
       Request.TimeoutKind = kv::Timeout::None;
       DecodeLinkCheckReply();
       break;
@@ -153,6 +154,8 @@ void TForm1::Timer2Timer() {
 
 void TForm1::Timer3Timer() {
   Timer3.stop();
+  qCDebug(lcRequest) << "time-out of kind" << kv::CodeOf(Request.TimeoutKind)
+                     << "with pending request" << kv::CodeOf(Request.PendingRequest);
   const kv::TimeoutRow row = kv::RowOf(Request.TimeoutKind);
   if (row.note) Label68->setText(Text(std::string(*row.note)));
   if (row.message) ShowMessage(Text(std::string(*row.message)));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/form_fixture.h"
+#include "support/log_capture.h"
 #include "support/qt_print.h"
 
 namespace kv::test {
@@ -100,6 +101,25 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeoutCase{Timeout::Query, "parameter query timeout!", ""},
                       TimeoutCase{Timeout::Set, "!", "set timeout"},
                       TimeoutCase{Timeout::None, "", "Current(RTU_ADR)"}));
+
+TEST_F(LinkCycleTest, DeveloperLogTellsEveryPendingChangeAndTimeOutOnceSwitchedOn) {
+  openSerial();
+  form->Button31->click();  // before the log is switched on: not logged
+  LogCapture log("kv.request");
+  form->Button23->click();
+  clock.advance(3000);
+  serial.deliver("late");
+  clock.advance(300);
+  form->Button24->click();
+  serial.deliver("OK");
+  clock.advance(300);
+  EXPECT_EQ(log.lines, (QStringList{
+                           "pending request 301 -> 202 (system query) sent, time-out kind 2",
+                           "time-out of kind 2 with pending request 202",
+                           "pending request 202 -> 200 (set command) sent, time-out kind 3",
+                           "pending request 200 -> 0: reply taken in",
+                       }));
+}
 
 // ---- Intake -------------------------------------------------------------------------------------
 
