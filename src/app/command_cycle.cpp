@@ -3,14 +3,14 @@
 #include "app/request_log.h"
 #include "codec/hex_display.h"
 
-bool TForm1::RunCommand(const FrameBuilder& build, const CommandOptions& options) {
+void TForm1::RunCommand(const FrameBuilder& build, const CommandOptions& options) {
   using Displays = CommandOptions::Displays;
   using Shown = CommandOptions::Shown;
   using Route = CommandOptions::Route;
 
   if (options.displays == Displays::EmptiedFirst) ClearDisplays();
   std::optional<std::string> built = build();
-  if (!built) return false;
+  if (!built) return;  // refused: the builder has told the operator why
   if (options.intoTxFrame) TxFrame = *built;
   const std::string& frame = *built;
 
@@ -39,5 +39,4 @@ bool TForm1::RunCommand(const FrameBuilder& build, const CommandOptions& options
                        << "sent; pending request stays" << kv::CodeOf(Request.PendingRequest);
     Request.TimeoutKind = *options.timeoutKindOnly;
   }
-  return true;
 }

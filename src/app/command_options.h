@@ -20,7 +20,8 @@ struct CommandOptions {
   enum class Shown { AsText, AsHex, Not };
   enum class Route { SelectedLink, SerialPort, TcpBuffer };
 
-  // Recorded once the frame has gone out, with its time-out kind, and Timer3 started.
+  // Recorded once the frame has gone out, with its time-out kind, and Timer3 started. With
+  // neither this nor timeoutKindOnly, nothing is recorded (the factory command).
   std::optional<kv::RequestKind> request{};
   // Recorded instead of a request: only this time-out kind; PendingRequest and Timer3 stay.
   std::optional<kv::Timeout> timeoutKindOnly{};

@@ -308,9 +308,9 @@ class TForm1 : public QMainWindow {
   // kReplyTimeout first when setInterval).
   void RecordRequest(kv::RequestKind pendingRequest, kv::Timeout timeoutKind,
                      bool setInterval = true);
-  // One command: the usual cycle (see CommandOptions) or the departures `options` names.
-  // Returns whether the frame was sent; a conversion error thrown by `build` passes through.
-  bool RunCommand(const FrameBuilder& build, const CommandOptions& options);
+  // One command: the usual cycle (see CommandOptions) or the departures `options` names. A
+  // conversion error thrown by `build` passes through, with nothing sent or recorded.
+  void RunCommand(const FrameBuilder& build, const CommandOptions& options);
   // Shows a plain message box.
   void ShowMessage(const QString& text);
   // Makes ClientSocket1 active or inactive. The events the client raises inside this call
