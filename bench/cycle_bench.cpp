@@ -232,7 +232,7 @@ bool Bench::setWorkingMode(TForm1& form, int mode) {
   form.ComboBox7->SetItemIndex(mode);
   form.Button24->click();
   return RunUntil(
-      [&] { return form.Request.PendingRequest == kv::request::kNone && !form.Memo10->toPlainText().isEmpty(); },
+      [&] { return form.Request.PendingRequest == kv::RequestKind::None && !form.Memo10->toPlainText().isEmpty(); },
       kCycleTimeoutMs);
 }
 

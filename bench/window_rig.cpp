@@ -2,29 +2,31 @@
 
 #include <QCoreApplication>
 
-namespace kv::bench {
+#include "holding_links.h"
 
-WindowRig::WindowRig(Millis holdMs) {
-  SerialLink* serial = &loggedSerial_;
-  TcpClient* tcp = &loggedTcp_;
+namespace kv::bench {
+namespace {
+
+WindowAssembly::Parts RigParts(Clock& clock, SerialLink& serial, TcpClient& tcp,
+                               MessageSink& messages, Launcher& launcher, Millis holdMs) {
+  WindowAssembly::Parts parts{clock, serial, tcp, messages, launcher,
+                              QCoreApplication::applicationDirPath(), '.'};
   if (holdMs > 0) {
-    heldSerial_ = std::make_unique<HoldingSerialLink>(loggedSerial_, holdMs);
-    heldTcp_ = std::make_unique<HoldingTcpClient>(loggedTcp_, holdMs);
-    serial = heldSerial_.get();
-    tcp = heldTcp_.get();
+    parts.decorateSerial = [holdMs](SerialLink& logged) {
+      return std::make_unique<HoldingSerialLink>(logged, holdMs);
+    };
+    parts.decorateTcp = [holdMs](TcpClient& logged) {
+      return std::make_unique<HoldingTcpClient>(logged, holdMs);
+    };
   }
-  form_ = std::make_unique<TForm1>(FormDeps{clock_, *serial, *tcp, messages_, launcher_,
-                                            QCoreApplication::applicationDirPath(), '.', &traffic_});
-  form_->Edit2->setText("127.0.0.1");  // never the window's default address
-  const auto pending = [this] { return form_->Request.PendingRequest; };
-  loggedSerial_.setPendingSource(pending);
-  loggedTcp_.setPendingSource(pending);
+  return parts;
 }
 
-WindowRig::~WindowRig() {
-  loggedSerial_.setPendingSource(nullptr);
-  loggedTcp_.setPendingSource(nullptr);
-  form_.reset();
+}  // namespace
+
+WindowRig::WindowRig(Millis holdMs)
+    : window_(RigParts(clock_, serial_, tcp_, messages_, launcher_, holdMs)) {
+  form().Edit2->setText("127.0.0.1");  // never the window's default address
 }
 
 }  // namespace kv::bench

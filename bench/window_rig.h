@@ -8,12 +8,10 @@
 #include "app/form.h"
 #include "app/launcher.h"
 #include "app/message_sink.h"
-#include "holding_links.h"
-#include "link/logging_links.h"
+#include "app/window_assembly.h"
 #include "link/qt_clock.h"
 #include "link/qt_serial_link.h"
 #include "link/qt_tcp_client.h"
-#include "link/traffic_log.h"
 
 namespace kv::bench {
 
@@ -33,25 +31,19 @@ class WindowRig {
  public:
   // holdMs > 0: every reply holds the window's thread that long before the window sees it.
   explicit WindowRig(Millis holdMs = 0);
-  ~WindowRig();
   WindowRig(const WindowRig&) = delete;
   WindowRig& operator=(const WindowRig&) = delete;
 
-  TForm1& form() { return *form_; }
+  TForm1& form() { return window_.form(); }
   const QStringList& messages() const { return messages_.texts; }
 
  private:
   QtClock clock_;
   QtSerialLink serial_{clock_};
   QtTcpClient tcp_;
-  TrafficLog traffic_{clock_};
-  LoggingSerialLink loggedSerial_{serial_, traffic_};
-  LoggingTcpClient loggedTcp_{tcp_, traffic_};
-  std::unique_ptr<HoldingSerialLink> heldSerial_;
-  std::unique_ptr<HoldingTcpClient> heldTcp_;
   RecordedMessages messages_;
   NoLauncher launcher_;
-  std::unique_ptr<TForm1> form_;
+  WindowAssembly window_;
 };
 
 }  // namespace kv::bench

@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "app/form.h"
+#include "app/window_assembly.h"
 #include "checks/byte_reader.h"
 #include "checks/control_snapshot.h"
 #include "checks/exact_copy.h"
 #include "checks/fuzz_inputs.h"
 #include "checks/window_invariants.h"
-#include "link/logging_links.h"
 #include "link/manual_clock.h"
 #include "link/request_state.h"
 #include "link/traffic_log.h"
@@ -80,19 +80,14 @@ struct Button {
   SenderRecord record;
 };
 
-// The window on virtual time with fake links behind logging links, as the program wires it.
+// The window on virtual time, assembled as the program assembles it, on fake links.
 // Building a window takes longer than most inputs, so one window serves them all: reset() puts
 // back everything an input can change, and each input starts from the same state.
 struct Rig {
   Rig() {
-    form = std::make_unique<TForm1>(FormDeps{clock, loggedSerial, loggedTcp, messages, launcher,
-                                             QStringLiteral("/opt/kv730r"), '.', &traffic});
-    const auto pending = [this] { return form->Request.PendingRequest; };
-    loggedSerial.setPendingSource(pending);
-    loggedTcp.setPendingSource(pending);
     // Tests never dial out: the address stays on this machine.
     form->Edit2->setText(QStringLiteral("127.0.0.1"));
-    QObject::connect(form->Memo10, &QPlainTextEdit::textChanged, form.get(), [this] { memoWritten(); });
+    QObject::connect(form->Memo10, &QPlainTextEdit::textChanged, form, [this] { memoWritten(); });
     controls = std::make_unique<kv::fuzz::ControlSnapshot>(*form);
     timer3Interval = form->Timer3.interval();
     timer4Interval = form->Timer4.interval();
@@ -114,7 +109,7 @@ struct Rig {
     // The commissioning page remembers the last MODBUS read it saw go out: always the same one.
     serial.close();
     serial.open({});
-    loggedSerial.write(kv::modbus::RtuReadRequest(1, 0, 10));
+    window.loggedSerial().write(kv::modbus::RtuReadRequest(1, 0, 10));
     serial.close();
     serial.opens.clear();
     serial.closeCalls = 0;
@@ -133,7 +128,7 @@ struct Rig {
     f.HartIdentity = kv::hart::HartIdentity{};
     f.TxFrame.clear();
     controls->restore();
-    traffic.clear();
+    window.traffic().clear();
     messages.clear();
     launcher.opened.clear();
     memoFromIntake = false;
@@ -152,21 +147,26 @@ struct Rig {
     }
     memoFromIntake = true;
     const kv::RequestState& r = form->Request;
-    expectedMemo = kv::fuzz::ExpectedReceiveDisplay(r.PendingRequest, r.RxText, r.RxBytes);
+    const int code = kv::CodeOf(r.PendingRequest);
+    expectedMemo = kv::fuzz::ExpectedReceiveDisplay(code, r.RxText, r.RxBytes);
     Expect(intakeViolations, expectedMemo == kv::ReceiveDisplayText(r, r.PendingRequest),
-           "ReceiveDisplayText disagrees with the display rule for code " + std::to_string(r.PendingRequest));
+           "ReceiveDisplayText disagrees with the display rule for code " + std::to_string(code));
     Append(intakeViolations, kv::fuzz::CheckLastChunk(r.RxText, r.RxBytes, tcp.lastRead));
   }
 
   kv::ManualClock clock;
   kv::test::FakeSerialLink serial;
   ReadRecordingTcp tcp{&clock};
-  kv::TrafficLog traffic{clock, [] { return std::string("00:00:00.000"); }};
-  kv::LoggingSerialLink loggedSerial{serial, traffic};
-  kv::LoggingTcpClient loggedTcp{tcp, traffic};
   kv::test::RecordingMessageSink messages;
   kv::test::RecordingLauncher launcher;
-  std::unique_ptr<TForm1> form;
+  WindowAssembly window{{.clock = clock,
+                         .serial = serial,
+                         .tcp = tcp,
+                         .messages = messages,
+                         .launcher = launcher,
+                         .programDir = QStringLiteral("/opt/kv730r"),
+                         .wallClock = [] { return std::string("00:00:00.000"); }}};
+  TForm1* form = &window.form();
   std::unique_ptr<kv::fuzz::ControlSnapshot> controls;
   kv::Millis timer3Interval = 0;
   kv::Millis timer4Interval = 0;
@@ -247,7 +247,8 @@ Violations CheckWindow(Rig& rig) {
   TForm1& f = *rig.form;
   Violations v = std::move(rig.intakeViolations);
   rig.intakeViolations.clear();
-  Append(v, kv::fuzz::CheckRequestRecord(f.Request.PendingRequest, f.Request.TimeoutKind));
+  Append(v, kv::fuzz::CheckRequestRecord(kv::CodeOf(f.Request.PendingRequest),
+                                         kv::CodeOf(f.Request.TimeoutKind)));
   Append(v, kv::fuzz::CheckLastChunk(f.Request.RxText, f.Request.RxBytes, rig.tcp.lastRead));
   if (rig.memoFromIntake) {
     Expect(v, f.Memo10->toPlainText() == Displayed(rig.expectedMemo),
@@ -288,8 +289,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<QLineEdit*> edits = Edits(f);
 
   for (int event = 0; event < kMaxEvents && !reader.empty(); ++event) {
-    const int pendingBefore = f.Request.PendingRequest;
-    const int kindBefore = f.Request.TimeoutKind;
+    const int pendingBefore = kv::CodeOf(f.Request.PendingRequest);
+    const int kindBefore = kv::CodeOf(f.Request.TimeoutKind);
     const std::size_t messagesBefore = rig.messages.entries.size();
     const Button* sender = nullptr;
     bool waited = false;
@@ -362,8 +363,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Violations v = CheckWindow(rig);
     // Only a sender changes the request, and only a wait lets a reply or a decoder clear it.
     const bool stopped = rig.messages.entries.size() != messagesBefore;  // a message or an error ended it
-    const int pending = f.Request.PendingRequest;
-    const int kind = f.Request.TimeoutKind;
+    const int pending = kv::CodeOf(f.Request.PendingRequest);
+    const int kind = kv::CodeOf(f.Request.TimeoutKind);
     std::optional<SenderRecord> recorded = records;
     if (sender && sender->effect == Effect::Records) recorded = sender->record;
     if (recorded && !stopped) {

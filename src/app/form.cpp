@@ -12,8 +12,6 @@ constexpr kv::Millis kTimer2Interval = 300;
 constexpr kv::Millis kTimer3Interval = 1000;
 constexpr kv::Millis kTimer4Interval = 1000;
 
-constexpr int kSerialLayout = 0;  // ComboBox2 "Serial Port"
-
 }  // namespace
 
 TForm1::TForm1(const FormDeps& deps, QWidget* parent)
@@ -144,7 +142,7 @@ void TForm1::FormCreate() {
                              READLG5, READLG7, FAMOUT1, FAMOUT3, FAMOUT5, FAMOUT7, FAMOUT9})
     combo->SetItemIndex(-1);
 
-  ComboBox2->SetItemIndex(kSerialLayout);
+  ComboBox2->SetItemIndex(kSerialLinkItem);
 
   for (QLineEdit* edit : {READADR1, READADR3, READADR5, READADR7}) edit->clear();
 
@@ -166,7 +164,7 @@ void TForm1::PageControl1Change() {}
 void TForm1::Button26Click() { Memo10->clear(); }
 
 void TForm1::ComboBox2Change() {
-  const bool serial = ComboBox2->ItemIndex() == kSerialLayout;
+  const bool serial = SerialSelected();
   GroupBox1->setEnabled(serial);
   Button1->setEnabled(serial);
   GroupBox4->setEnabled(!serial);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_options.h"
 #include "app/launcher.h"
 #include "app/message_sink.h"
 #include "app/widgets/click_label.h"
@@ -291,13 +292,25 @@ class TForm1 : public QMainWindow {
   // Controls hold text; frames are bytes, one char per byte (Latin-1 both ways).
   static std::string Bytes(const QString& text);
   static QString Text(const std::string& bytes);
+  // The link ComboBox2 selects. Sending and the layout ask for the serial item; the TCP
+  // intake asks for the TCP item. With no item selected, neither holds.
+  static constexpr int kSerialLinkItem = 0;  // "Serial Port"
+  static constexpr int kTcpLinkItem = 1;     // "IP Ethernet"
+  bool SerialSelected() const;
+  bool TcpSelected() const;
   // Empties Edit8 and Memo10.
   void ClearDisplays();
-  // Writes the frame to the link that ComboBox2 selects (serial at position 0, else TCP).
+  // Writes the frame to the serial port when SerialSelected(), else to the TCP connection.
   void SendFrame(const std::string& frame);
+  // The time-out of every request whose sender sets Timer3's interval.
+  static constexpr kv::Millis kReplyTimeout = 3000;
   // Records the request: PendingRequest, TimeoutKind, and Timer3 started (its interval set to
-  // 3000 ms first when setInterval).
-  void RecordRequest(int pendingRequest, int timeoutKind, bool setInterval = true);
+  // kReplyTimeout first when setInterval).
+  void RecordRequest(kv::RequestKind pendingRequest, kv::Timeout timeoutKind,
+                     bool setInterval = true);
+  // One command: the usual cycle (see CommandOptions) or the departures `options` names. A
+  // conversion error thrown by `build` passes through, with nothing sent or recorded.
+  void RunCommand(const FrameBuilder& build, const CommandOptions& options);
   // Shows a plain message box.
   void ShowMessage(const QString& text);
   // Makes ClientSocket1 active or inactive. The events the client raises inside this call
@@ -315,6 +328,11 @@ class TForm1 : public QMainWindow {
   void buildCommissioningPage(const FormDeps& deps);
   void connectHandlers();
   void takeIn();  // the intake after its wait: dispatch on PendingRequest
+  // Sets PendingRequest back to None once its reply is done with; `why` goes to kv.request.
+  void clearPendingRequest(const char* why);
+  // The frames of the channel commands whose settings are read into the gateway's structs.
+  std::string BasicSettingsFrameFromControls();
+  std::string ParsingFormatFrameFromControls();
 
   MessageSink& messages_;
   Launcher& launcher_;

@@ -2,6 +2,7 @@
 #include <QByteArray>
 
 #include "app/form.h"
+#include "app/request_log.h"
 #include "codec/integer_text.h"
 #include "link/errors.h"
 
@@ -33,19 +34,35 @@ void TForm1::ClearDisplays() {
   Memo10->clear();
 }
 
+bool TForm1::SerialSelected() const { return ComboBox2->ItemIndex() == kSerialLinkItem; }
+
+bool TForm1::TcpSelected() const { return ComboBox2->ItemIndex() == kTcpLinkItem; }
+
 void TForm1::SendFrame(const std::string& frame) {
   // A link that is not open drops the frame; the reply time-out tells the operator.
-  if (ComboBox2->ItemIndex() == 0)
+  if (SerialSelected())
     Comm1.write(frame);
   else
     ClientSocket1.sendText(frame);
 }
 
-void TForm1::RecordRequest(int pendingRequest, int timeoutKind, bool setInterval) {
+void TForm1::RecordRequest(kv::RequestKind pendingRequest, kv::Timeout timeoutKind,
+                           bool setInterval) {
+  qCDebug(lcRequest).noquote()
+      << "pending request" << kv::CodeOf(Request.PendingRequest) << "->"
+      << kv::CodeOf(pendingRequest)
+      << "(" + QString::fromStdString(kv::DescribeRequest(pendingRequest)) + ")"
+      << "sent, time-out kind" << kv::CodeOf(timeoutKind);
   Request.PendingRequest = pendingRequest;
   Request.TimeoutKind = timeoutKind;
-  if (setInterval) Timer3.setInterval(3000);
+  if (setInterval) Timer3.setInterval(kReplyTimeout);
   Timer3.start();  // already running: the countdown of the earlier request goes on
+}
+
+void TForm1::clearPendingRequest(const char* why) {
+  qCDebug(lcRequest).noquote() << "pending request" << kv::CodeOf(Request.PendingRequest)
+                               << "-> 0:" << why;
+  Request.PendingRequest = kv::RequestKind::None;
 }
 
 void TForm1::ShowMessage(const QString& text) { messages_.showMessage(text); }

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "app/form.h"
-#include "codec/hex_display.h"
 #include "codec/hex_text_parser.h"
 #include "codec/integer_text.h"
 #include "gateway/channel_frames.h"
@@ -65,18 +64,19 @@ void FilterCoefficientKey(const QLineEdit& edit, QChar& key) {
 
 // The custom read command `number` (1 or 2) from its enable list and hex text edit.
 void SendCustomCommand(TForm1& form, int number, const VclComboBox& enable, const QLineEdit& hexText) {
-  form.ClearDisplays();
-  const kv::HexTextResult parsed = kv::HexTextToBytes(TForm1::Bytes(hexText.text()), kCustomCommandCap);
-  if (parsed.error != kv::HexTextError::None) {
-    form.ShowMessage(kv::HexTextMessage(parsed.error));
-    return;
-  }
-  form.TxFrame =
-      kv::gw::CustomCommandFrame(form.ComboBox41->ItemIndex(), number, enable.ItemIndex(), parsed.bytes);
+  const auto build = [&]() -> std::optional<std::string> {
+    const kv::HexTextResult parsed =
+        kv::HexTextToBytes(TForm1::Bytes(hexText.text()), kCustomCommandCap);
+    if (parsed.error != kv::HexTextError::None) {
+      form.ShowMessage(kv::HexTextMessage(parsed.error));
+      return std::nullopt;
+    }
+    return kv::gw::CustomCommandFrame(form.ComboBox41->ItemIndex(), number, enable.ItemIndex(),
+                                      parsed.bytes);
+  };
   // The frame holds raw bytes: it is shown as hex text.
-  form.Edit8->setText(QString::fromStdString(kv::BytesToHexText(form.TxFrame)));
-  form.SendFrame(form.TxFrame);
-  form.RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  form.RunCommand(build,
+                  {.request = kv::RequestKind::Setting, .shown = CommandOptions::Shown::AsHex});
 }
 
 }  // namespace
@@ -104,11 +104,10 @@ void TForm1::ComboBox41Change() {
   Edit14->setText(QString());  // Edit14Change empties Edit18 as well
   Edit6->clear();
 
-  ClearDisplays();
-  TxFrame = kv::gw::ChannelQueryFrame(channel);
-  Edit8->setText(Text(TxFrame));
-  Comm1.write(TxFrame);  // the serial port, whichever link ComboBox2 selects
-  RecordRequest(kv::request::kChannelQuery, kv::timeout::kQuery);
+  // The serial port, whichever link ComboBox2 selects.
+  RunCommand(
+      [channel] { return kv::gw::ChannelQueryFrame(channel); },
+      {.request = kv::RequestKind::ChannelQuery, .route = CommandOptions::Route::SerialPort});
 }
 
 void TForm1::ComboBox30Change() {
@@ -120,15 +119,16 @@ void TForm1::ComboBox30Change() {
 // ---- Channel commands -------------------------------------------------------------------------
 
 void TForm1::Button31Click() {
-  ClearDisplays();
-  TxFrame = kv::gw::ChannelQueryFrame(ComboBox41->ItemIndex());
-  Edit8->setText(Text(TxFrame));
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kChannelQuery, kv::timeout::kQuery);
+  RunCommand([this] { return kv::gw::ChannelQueryFrame(ComboBox41->ItemIndex()); },
+             {.request = kv::RequestKind::ChannelQuery});
 }
 
 void TForm1::Button10Click() {
-  ClearDisplays();
+  RunCommand([this] { return BasicSettingsFrameFromControls(); },
+             {.request = kv::RequestKind::Setting});
+}
+
+std::string TForm1::BasicSettingsFrameFromControls() {
   kv::gw::BasicSettings settings;
   settings.channel = ComboBox41->ItemIndex();
   settings.enable = ComboBox6->ItemIndex();
@@ -136,37 +136,39 @@ void TForm1::Button10Click() {
   settings.instrumentType = ComboBox17->ItemIndex();
   settings.preamble = ComboBox34->ItemIndex();
   settings.bufferClearTime = IntOf(Edit1->text());
-  TxFrame = kv::gw::BasicSettingsFrame(settings);
-  Edit8->setText(Text(TxFrame));
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  return kv::gw::BasicSettingsFrame(settings);
 }
 
 void TForm1::Button21Click() {
-  ClearDisplays();
   // Left to right as the lists stand on the page: current, variables 1 to 4.
-  TxFrame = kv::gw::DataFormatsFrame(
-      ComboBox41->ItemIndex(), {FAMOUT1->ItemIndex(), FAMOUT3->ItemIndex(), FAMOUT5->ItemIndex(),
-                                FAMOUT7->ItemIndex(), FAMOUT9->ItemIndex()});
-  Edit8->setText(Text(TxFrame));
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RunCommand(
+      [this] {
+        return kv::gw::DataFormatsFrame(ComboBox41->ItemIndex(),
+                                        {FAMOUT1->ItemIndex(), FAMOUT3->ItemIndex(),
+                                         FAMOUT5->ItemIndex(), FAMOUT7->ItemIndex(),
+                                         FAMOUT9->ItemIndex()});
+      },
+      {.request = kv::RequestKind::Setting});
 }
 
 // The coefficients go out as typed and have no time-out of their own: the pending request
 // stays, so the answer is taken in under it.
 void TForm1::Button15Click() {
-  ClearDisplays();
-  const std::string frame = kv::gw::CoefficientsFrame(
-      ComboBox41->ItemIndex(),
-      {Bytes(XISHU1->text()), Bytes(XISHU2->text()), Bytes(XISHU3->text()), Bytes(XISHU4->text())});
-  Edit8->setText(Text(frame));
-  SendFrame(frame);
-  Request.TimeoutKind = kv::timeout::kLink;
+  RunCommand(
+      [this] {
+        return kv::gw::CoefficientsFrame(ComboBox41->ItemIndex(),
+                                         {Bytes(XISHU1->text()), Bytes(XISHU2->text()),
+                                          Bytes(XISHU3->text()), Bytes(XISHU4->text())});
+      },
+      {.timeoutKindOnly = kv::Timeout::Link, .intoTxFrame = false});
 }
 
 void TForm1::Button12Click() {
-  ClearDisplays();
+  RunCommand([this] { return ParsingFormatFrameFromControls(); },
+             {.request = kv::RequestKind::Setting});
+}
+
+std::string TForm1::ParsingFormatFrameFromControls() {
   const int channel = ComboBox41->ItemIndex();
   const int addressBits = ComboBox15->ItemIndex();
   // Row by row, so that a bad start address stops at its own row.
@@ -177,10 +179,7 @@ void TForm1::Button12Click() {
     rows[i].startAddress = IntOf(controls[i].startAddress->text());
     rows[i].length = controls[i].length->ItemIndex();
   }
-  TxFrame = kv::gw::ParsingFormatFrame(channel, addressBits, rows);
-  Edit8->setText(Text(TxFrame));
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  return kv::gw::ParsingFormatFrame(channel, addressBits, rows);
 }
 
 void TForm1::Button17Click() { SendCustomCommand(*this, 1, *ComboBox28, *Edit4); }
@@ -188,19 +187,13 @@ void TForm1::Button17Click() { SendCustomCommand(*this, 1, *ComboBox28, *Edit4);
 void TForm1::Button18Click() { SendCustomCommand(*this, 2, *ComboBox29, *Edit5); }
 
 void TForm1::Button5Click() {
-  ClearDisplays();
-  TxFrame = kv::gw::ChannelTestFrame(ComboBox41->ItemIndex());
-  Edit8->setText(Text(TxFrame));
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RunCommand([this] { return kv::gw::ChannelTestFrame(ComboBox41->ItemIndex()); },
+             {.request = kv::RequestKind::Setting});
 }
 
 void TForm1::Button3Click() {
-  ClearDisplays();
-  TxFrame = kv::gw::TransparentChannelFrame(ComboBox30->ItemIndex());
-  Edit8->setText(Text(TxFrame));
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RunCommand([this] { return kv::gw::TransparentChannelFrame(ComboBox30->ItemIndex()); },
+             {.request = kv::RequestKind::Setting});
 }
 
 // ---- Controls without a frame -----------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "app/form.h"
-#include "codec/hex_display.h"
 #include "codec/hex_text_parser.h"
 #include "hart/hart_frames.h"
 #include "hart/hart_reply.h"
@@ -27,49 +26,54 @@ std::optional<std::int32_t> PreambleSetting(TForm1& form) {
   return n;
 }
 
+// HART requests keep whatever time-out interval the last other request left; their frames hold
+// raw bytes and are shown as hex text.
+CommandOptions HartRequest(kv::RequestKind kind) {
+  return {.request = kind, .shown = CommandOptions::Shown::AsHex, .setsTimeoutInterval = false};
+}
+
 }  // namespace
 
 void TForm1::Button7Click() {
-  ClearDisplays();
-  for (QLineEdit* field : {Edit28, Edit29, Edit31, Edit32}) field->clear();
-  const std::optional<std::int32_t> n = PreambleSetting(*this);
-  if (!n) return;
-  TxFrame = kv::hart::Command0Frame(*n, PrimaryMaster(ComboBox42));
-  Edit8->setText(Text(kv::BytesToHexText(TxFrame)));
-  SendFrame(TxFrame);
-  // HART requests keep whatever time-out the last other request left.
-  RecordRequest(kv::request::kHartCommand0, kv::timeout::kSet, /*setInterval*/ false);
+  RunCommand(
+      [this]() -> std::optional<std::string> {
+        for (QLineEdit* field : {Edit28, Edit29, Edit31, Edit32}) field->clear();
+        const std::optional<std::int32_t> n = PreambleSetting(*this);
+        if (!n) return std::nullopt;
+        return kv::hart::Command0Frame(*n, PrimaryMaster(ComboBox42));
+      },
+      HartRequest(kv::RequestKind::HartCommand0));
 }
 
 void TForm1::Button16Click() {
-  ClearDisplays();
-  // The unit selectors keep their selection until a reply names the units.
-  for (QLineEdit* field : {Edit25, Edit26, Edit27, Edit30}) field->clear();
-  const std::optional<std::int32_t> n = PreambleSetting(*this);
-  if (!n) return;
-  TxFrame = kv::hart::Command3Frame(*n, PrimaryMaster(ComboBox42), HartIdentity);
-  Edit8->setText(Text(kv::BytesToHexText(TxFrame)));
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kHartCommand3, kv::timeout::kSet, /*setInterval*/ false);
+  RunCommand(
+      [this]() -> std::optional<std::string> {
+        // The unit selectors keep their selection until a reply names the units.
+        for (QLineEdit* field : {Edit25, Edit26, Edit27, Edit30}) field->clear();
+        const std::optional<std::int32_t> n = PreambleSetting(*this);
+        if (!n) return std::nullopt;
+        return kv::hart::Command3Frame(*n, PrimaryMaster(ComboBox42), HartIdentity);
+      },
+      HartRequest(kv::RequestKind::HartCommand3));
 }
 
 void TForm1::Button20Click() {
-  ClearDisplays();
-  const kv::HexTextResult body = kv::HexTextToBytes(Bytes(Edit10->text()), kManualFrameCap);
-  if (body.error != kv::HexTextError::None) {
-    ShowMessage(kv::HexTextMessage(body.error));
-    return;
-  }
-  const std::optional<std::int32_t> n = PreambleSetting(*this);
-  if (!n) return;
-  TxFrame = kv::hart::ManualFrame(*n, body.bytes);
-  Edit8->setText(Text(kv::BytesToHexText(TxFrame)));
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kHartManual, kv::timeout::kSet, /*setInterval*/ false);
+  RunCommand(
+      [this]() -> std::optional<std::string> {
+        const kv::HexTextResult body = kv::HexTextToBytes(Bytes(Edit10->text()), kManualFrameCap);
+        if (body.error != kv::HexTextError::None) {
+          ShowMessage(kv::HexTextMessage(body.error));
+          return std::nullopt;
+        }
+        const std::optional<std::int32_t> n = PreambleSetting(*this);
+        if (!n) return std::nullopt;
+        return kv::hart::ManualFrame(*n, body.bytes);
+      },
+      HartRequest(kv::RequestKind::HartManual));
 }
 
 void TForm1::DecodeIdentityReply() {
-  Request.PendingRequest = kv::request::kNone;
+  clearPendingRequest("HART command 0 reply decoded");
   Timer3.stop();
   const kv::hart::IdentityReply reply = kv::hart::DecodeIdentityReply(Request.received());
   if (!reply.found) {
@@ -98,7 +102,7 @@ void TForm1::DecodeIdentityReply() {
 }
 
 void TForm1::DecodeDynamicVariablesReply() {
-  Request.PendingRequest = kv::request::kNone;
+  clearPendingRequest("HART command 3 reply decoded");
   Timer3.stop();
   const kv::hart::DynamicVariablesReply reply =
       kv::hart::DecodeDynamicVariablesReply(Request.received(), DecimalSeparator());

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "app/form.h"
+#include "app/request_log.h"
 #include "gateway/system_frames.h"
 #include "link/errors.h"
 
@@ -10,8 +11,6 @@ namespace {
 
 constexpr kv::Millis kSerialIntakeWait = 300;  // lets more of a reply arrive
 constexpr kv::Millis kTcpIntakeWait = 500;
-
-constexpr int kLinkSelectorTcp = 1;  // "IP Ethernet"
 
 // Parity positions of ComboBox10; a typed text selects nothing and means no parity.
 int ParityOf(int position) { return position >= 0 && position <= 2 ? position : 0; }
@@ -110,73 +109,62 @@ void TForm1::ClientSocket1Read() {
       const std::string text = ClientSocket1.receiveText(kv::kTcpIntakeLimit);
       if (text.empty()) return;  // an earlier intake already took it
       kv::StoreTcpText(Request, text);
-      if (ComboBox2->ItemIndex() != kLinkSelectorTcp) return;  // stored, not shown
+      if (!TcpSelected()) return;  // stored, not shown
       takeIn();
     });
   });
 }
 
 void TForm1::takeIn() {
-  const int pending = Request.PendingRequest;
+  const kv::RequestKind pending = Request.PendingRequest;
   const kv::IntakeAction action = kv::IntakeActionFor(pending);
   Memo10->setPlainText(Text(kv::ReceiveDisplayText(Request, pending)));
   Timer3.stop();
-  if (action.clearPending) Request.PendingRequest = kv::request::kNone;
+  if (action.clearPending) clearPendingRequest("reply taken in");
   if (action.startDecoder) Timer2.start();
 }
 
 void TForm1::Timer2Timer() {
   Timer2.stop();
   switch (Request.PendingRequest) {
-    case kv::request::kHartCommand0:
+    case kv::RequestKind::HartCommand0:
       DecodeIdentityReply();
       break;
-    case kv::request::kLinkCheck:
-      Request.PendingRequest = kv::request::kNone;
-      Request.TimeoutKind = kv::timeout::kNone;
+    case kv::RequestKind::LinkCheck:
+      clearPendingRequest("link check decoded");
+      Request.TimeoutKind = kv::Timeout::None;
       DecodeLinkCheckReply();
       break;
-    case kv::request::kHartCommand3:
+    case kv::RequestKind::HartCommand3:
       DecodeDynamicVariablesReply();
       break;
-    case kv::request::kSystemQuery:
+    case kv::RequestKind::SystemQuery:
       DecodeSystemReply();  // stays pending: a later chunk is decoded again
       break;
-    case kv::request::kChannelQuery:
+    case kv::RequestKind::ChannelQuery:
       DecodeChannelReply();
       break;
-    default:
-      break;
+    case kv::RequestKind::None:
+    case kv::RequestKind::HartManual:
+    case kv::RequestKind::Setting:
+    case kv::RequestKind::ModbusTest:
+      break;  // no decoder
   }
 }
 
 void TForm1::Timer3Timer() {
   Timer3.stop();
-  switch (Request.TimeoutKind) {
-    case kv::timeout::kLink:
-      ShowMessage("Connection timeout, please contact Veltrax Electronics0419-55501627!");
-      break;
-    case kv::timeout::kQuery:
-      Label68->setText("");
-      ShowMessage("parameter query timeout!");
-      break;
-    case kv::timeout::kSet:
-      Label68->setText("set timeout");
-      ShowMessage("!");
-      break;
-    default:
-      break;
-  }
+  qCDebug(lcRequest) << "time-out of kind" << kv::CodeOf(Request.TimeoutKind)
+                     << "with pending request" << kv::CodeOf(Request.PendingRequest);
+  const kv::TimeoutRow row = kv::RowOf(Request.TimeoutKind);
+  if (row.note) Label68->setText(Text(std::string(*row.note)));
+  if (row.message) ShowMessage(Text(std::string(*row.message)));
 }
 
 // ---- Link check -------------------------------------------------------------------------------
 
 void TForm1::Button6Click() {
-  ClearDisplays();
-  TxFrame = kv::gw::LinkCheckFrame();
-  Edit8->setText(Text(TxFrame));
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kLinkCheck, kv::timeout::kLink);
+  RunCommand([] { return kv::gw::LinkCheckFrame(); }, {.request = kv::RequestKind::LinkCheck});
 }
 
 void TForm1::DecodeLinkCheckReply() {

@@ -13,80 +13,58 @@ constexpr kv::Millis kRs485CloseDelay = 2000;  // lets the gateway answer before
 }  // namespace
 
 void TForm1::Button23Click() {
-  ClearDisplays();
-  TxFrame = kv::gw::SystemQueryFrame();
-  Edit8->setText(Text(TxFrame));
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kSystemQuery, kv::timeout::kQuery);
+  RunCommand([] { return kv::gw::SystemQueryFrame(); }, {.request = kv::RequestKind::SystemQuery});
 }
 
 void TForm1::Button24Click() {
-  ClearDisplays();
-  TxFrame = kv::gw::WorkingModeFrame(ComboBox7->ItemIndex());
-  Edit8->setText(Text(TxFrame));
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RunCommand([this] { return kv::gw::WorkingModeFrame(ComboBox7->ItemIndex()); },
+             {.request = kv::RequestKind::Setting});
 }
 
 void TForm1::Button29Click() {
-  ClearDisplays();
-  TxFrame = kv::gw::SlaveAddressFrame(IntOf(Edit14->text()));
-  Edit8->setText(Text(TxFrame));
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RunCommand([this] { return kv::gw::SlaveAddressFrame(IntOf(Edit14->text())); },
+             {.request = kv::RequestKind::Setting});
 }
 
 void TForm1::Button27Click() {
-  ClearDisplays();
-  TxFrame = kv::gw::PollingIntervalFrame(IntOf(Edit6->text()));
-  Edit8->setText(Text(TxFrame));
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RunCommand([this] { return kv::gw::PollingIntervalFrame(IntOf(Edit6->text())); },
+             {.request = kv::RequestKind::Setting});
 }
 
 void TForm1::Button9Click() {
-  ClearDisplays();
-  TxFrame = kv::gw::Rs485Frame(ComboBox8->ItemIndex(), ComboBox9->ItemIndex());
-  Edit8->setText(Text(TxFrame));
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RunCommand(
+      [this] { return kv::gw::Rs485Frame(ComboBox8->ItemIndex(), ComboBox9->ItemIndex()); },
+      {.request = kv::RequestKind::Setting});
   // The new RS485 settings make the open port useless; it closes whichever link is selected.
   Timer4.setInterval(kRs485CloseDelay);
   Timer4.start();
 }
 
 void TForm1::Button30Click() {
-  ClearDisplays();
-  TxFrame = kv::gw::ParameterResetFrame();
-  Edit8->setText(Text(TxFrame));
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RunCommand([] { return kv::gw::ParameterResetFrame(); }, {.request = kv::RequestKind::Setting});
 }
 
 // The two hot spots send without showing what they sent.
 void TForm1::Label8DblClick() {
-  ClearDisplays();
-  TxFrame = kv::gw::HotSpotFrame(0);
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RunCommand([] { return kv::gw::HotSpotFrame(0); },
+             {.request = kv::RequestKind::Setting, .shown = CommandOptions::Shown::Not});
 }
 
 void TForm1::Label16DblClick() {
-  ClearDisplays();
-  TxFrame = kv::gw::HotSpotFrame(1);
-  SendFrame(TxFrame);
-  RecordRequest(kv::request::kSetting, kv::timeout::kSet);
+  RunCommand([] { return kv::gw::HotSpotFrame(1); },
+             {.request = kv::RequestKind::Setting, .shown = CommandOptions::Shown::Not});
 }
 
 // The factory command: both numbers are converted before anything changes, the displays are
 // written only after the send, and no request is recorded.
 void TForm1::Button60Click() {
-  const std::int32_t serialNumber = IntOf(PCBSN->text());
-  const std::int32_t inspector = IntOf(JIANZHI->Text());
-  const std::string frame = kv::gw::FactoryFrame(serialNumber, inspector);
-  SendFrame(frame);
-  Edit8->setText(Text(frame));
-  Memo10->clear();
+  RunCommand(
+      [this] {
+        const std::int32_t serialNumber = IntOf(PCBSN->text());
+        const std::int32_t inspector = IntOf(JIANZHI->Text());
+        return kv::gw::FactoryFrame(serialNumber, inspector);
+      },
+      {.displays = CommandOptions::Displays::WrittenAfterSend, .intoTxFrame = false});
 }
 
 void TForm1::Edit14Change() { Edit18->setText(Edit14->text()); }

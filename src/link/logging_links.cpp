@@ -1,6 +1,6 @@
 #include "link/logging_links.h"
 
-#include "link/request_words.h"
+#include "link/request_kind.h"
 
 namespace kv {
 
@@ -13,12 +13,13 @@ void LoggingSerialLink::open(const SerialSettings& settings) {
 
 bool LoggingSerialLink::write(const std::string& bytes) {
   const bool accepted = inner_.write(bytes);
-  if (accepted) log_.append(Direction::Sent, portName_, 0, DescribeFrame(bytes), bytes);
+  if (accepted)
+    log_.append(Direction::Sent, portName_, RequestKind::None, describeFrame_(bytes), bytes);
   return accepted;
 }
 
 void LoggingSerialLink::received(const std::string& chunk) {
-  const int pending = pending_ ? pending_() : 0;
+  const RequestKind pending = pending_ ? pending_() : RequestKind::None;
   log_.append(Direction::Received, portName_, pending, DescribeRequest(pending), chunk);
   ForwardingSerialLink::received(chunk);
 }
@@ -30,7 +31,7 @@ std::string LoggingTcpClient::linkName() const {
 }
 
 void LoggingTcpClient::sent(const std::string& bytes) {
-  log_.append(Direction::Sent, linkName(), 0, DescribeFrame(bytes), bytes);
+  log_.append(Direction::Sent, linkName(), RequestKind::None, describeFrame_(bytes), bytes);
 }
 
 void LoggingTcpClient::sendText(const std::string& bytes) {
@@ -49,7 +50,7 @@ void LoggingTcpClient::sendBuf(const std::string& bytes) {
 std::string LoggingTcpClient::receiveText(std::size_t max) {
   std::string text = inner_.receiveText(max);
   if (!text.empty()) {
-    const int pending = pending_ ? pending_() : 0;
+    const RequestKind pending = pending_ ? pending_() : RequestKind::None;
     log_.append(Direction::Received, linkName(), pending, DescribeRequest(pending), text);
   }
   return text;

@@ -4,18 +4,24 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "link/forwarding_links.h"
+#include "link/request_kind.h"
 #include "link/traffic_log.h"
 
 namespace kv {
 
-// The request code pending at the moment, for what is received.
-using PendingSource = std::function<int()>;
+// The request pending at the moment, for what is received.
+using PendingSource = std::function<RequestKind()>;
+// What a frame that goes out is, in words; the protocols know, this layer does not.
+using FrameWords = std::function<std::string(std::string_view frame)>;
 
 class LoggingSerialLink : public ForwardingSerialLink {
  public:
-  LoggingSerialLink(SerialLink& inner, TrafficLog& log) : ForwardingSerialLink(inner), log_(log) {}
+  LoggingSerialLink(SerialLink& inner, TrafficLog& log, FrameWords describeFrame)
+      : ForwardingSerialLink(inner), log_(log), describeFrame_(std::move(describeFrame)) {}
 
   void setPendingSource(PendingSource source) { pending_ = std::move(source); }
 
@@ -27,13 +33,15 @@ class LoggingSerialLink : public ForwardingSerialLink {
   void received(const std::string& chunk) override;
 
   TrafficLog& log_;
+  FrameWords describeFrame_;
   PendingSource pending_;
   std::string portName_;
 };
 
 class LoggingTcpClient : public ForwardingTcpClient {
  public:
-  LoggingTcpClient(TcpClient& inner, TrafficLog& log) : ForwardingTcpClient(inner), log_(log) {}
+  LoggingTcpClient(TcpClient& inner, TrafficLog& log, FrameWords describeFrame)
+      : ForwardingTcpClient(inner), log_(log), describeFrame_(std::move(describeFrame)) {}
 
   void setPendingSource(PendingSource source) { pending_ = std::move(source); }
 
@@ -48,6 +56,7 @@ class LoggingTcpClient : public ForwardingTcpClient {
   void sent(const std::string& bytes);
 
   TrafficLog& log_;
+  FrameWords describeFrame_;
   PendingSource pending_;
 };
 

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include "link/errors.h"
+#include "link/link_log.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -43,6 +44,8 @@ bool OpensButIsNoTerminal(const std::string& path) {
 
 QtSerialLink::QtSerialLink(Clock& clock)
     : chunker_(clock, [this](const std::string& chunk) {
+        qCDebug(lcLink).noquote() << "serial" << QString::fromStdString(devicePath_) << "read"
+                                  << chunk.size() << "bytes:" << HexForLog(chunk);
         if (onReceive) onReceive(chunk);
       }) {
   QObject::connect(&port_, &QSerialPort::readyRead, &context_, [this] { readArrived(); });
@@ -92,8 +95,10 @@ bool QtSerialLink::isOpen() const { return port_.isOpen(); }
 
 bool QtSerialLink::write(const std::string& bytes) {
   if (!port_.isOpen() || bytes.empty()) return false;
-  return port_.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-         static_cast<qint64>(bytes.size());
+  const qint64 written = port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  qCDebug(lcLink).noquote() << "serial" << QString::fromStdString(devicePath_) << "wrote"
+                            << written << "of" << bytes.size() << "bytes:" << HexForLog(bytes);
+  return written == static_cast<qint64>(bytes.size());
 }
 
 void QtSerialLink::setDtr(bool on) { setLine(true, on); }

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "link/errors.h"
+#include "link/link_log.h"
 #include "link/request_state.h"
 
 namespace kv {
@@ -28,6 +29,10 @@ int ErrnoForSocketError(QAbstractSocket::SocketError error) {
 }
 
 QtTcpClient::QtTcpClient() = default;
+
+QString QtTcpClient::linkName() const {
+  return QString::fromStdString(address_) + ':' + QString::number(port_);
+}
 
 QtTcpClient::~QtTcpClient() {
   if (socket_) {
@@ -109,7 +114,9 @@ void QtTcpClient::dropSocket(bool graceful) {
 
 void QtTcpClient::sendText(const std::string& bytes) {
   if (!connected_ || !socket_ || bytes.empty()) return;
-  socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+  const qint64 written = socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+  qCDebug(lcLink).noquote() << "tcp" << linkName() << "wrote" << written << "of" << bytes.size()
+                            << "bytes:" << HexForLog(bytes);
 }
 
 void QtTcpClient::sendBuf(const std::string& bytes) { sendText(bytes); }
@@ -117,6 +124,10 @@ void QtTcpClient::sendBuf(const std::string& bytes) { sendText(bytes); }
 std::string QtTcpClient::receiveText(std::size_t max) {
   if (!socket_ || max == 0) return {};
   const QByteArray data = socket_->read(static_cast<qint64>(std::min<std::size_t>(max, INT32_MAX)));
+  if (!data.isEmpty()) {
+    qCDebug(lcLink).noquote() << "tcp" << linkName() << "read" << data.size()
+                              << "bytes:" << data.toHex(' ').toUpper();
+  }
   // What is left must be announced again, as no further data may come to do it.
   if (socket_->bytesAvailable() > 0) queueReadCheck();
   return std::string(data.constData(), static_cast<std::size_t>(data.size()));

@@ -3,6 +3,7 @@
 #pragma once
 #include <QAbstractSocket>
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <string>
 
@@ -46,6 +47,7 @@ class QtTcpClient : public TcpClient {
   void socketDisconnected(std::uint64_t session);
   void socketError(std::uint64_t session, QAbstractSocket::SocketError error);
   void queueReadCheck();
+  QString linkName() const;  // "127.0.0.1:7000", for the developer log
 
   QObject context_;
   QTcpSocket* socket_ = nullptr;

@@ -14,24 +14,16 @@ void StoreTcpText(RequestState& state, std::string_view text) {
   state.RxBytes.assign(text);
 }
 
-IntakeAction IntakeActionFor(int pendingRequest) {
-  switch (pendingRequest) {
-    case request::kLinkCheck:
-    case request::kSystemQuery:
-    case request::kChannelQuery:
-      return {.showHex = false, .startDecoder = true, .clearPending = false};
-    case request::kHartCommand0:
-    case request::kHartCommand3:
-      return {.showHex = true, .startDecoder = true, .clearPending = false};
-    case request::kHartManual:
-    case request::kModbusTest:
-      return {.showHex = true, .startDecoder = false, .clearPending = false};
-    default:  // setting commands, and a reply while nothing is pending
-      return {.showHex = false, .startDecoder = false, .clearPending = true};
-  }
+IntakeAction IntakeActionFor(RequestKind pendingRequest) {
+  const std::optional<RequestRow> row = RowOf(pendingRequest);
+  // A code outside the table is taken in like a setting's reply.
+  if (!row) return {.showHex = false, .startDecoder = false, .clearPending = true};
+  return {.showHex = row->showsHex,
+          .startDecoder = row->startsDecoder,
+          .clearPending = row->clearsPending};
 }
 
-std::string ReceiveDisplayText(const RequestState& state, int pendingRequest) {
+std::string ReceiveDisplayText(const RequestState& state, RequestKind pendingRequest) {
   if (IntakeActionFor(pendingRequest).showHex) return BytesToHexText(state.received());
   return state.RxText;
 }

@@ -4,26 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "link/request_kind.h"
+#include "link/timeout_kind.h"
+
 namespace kv {
-
-namespace request {
-constexpr int kNone = 0;
-constexpr int kHartCommand0 = 100;
-constexpr int kHartCommand3 = 103;
-constexpr int kHartManual = 104;
-constexpr int kSetting = 200;
-constexpr int kLinkCheck = 201;
-constexpr int kSystemQuery = 202;
-constexpr int kChannelQuery = 301;
-constexpr int kModbusTest = 302;
-}  // namespace request
-
-namespace timeout {
-constexpr int kNone = 0;
-constexpr int kLink = 1;
-constexpr int kQuery = 2;
-constexpr int kSet = 3;
-}  // namespace timeout
 
 // The serial text keeps at most this many characters of a chunk; all bytes are kept.
 constexpr std::size_t kSerialTextLimit = 255;
@@ -31,8 +15,8 @@ constexpr std::size_t kSerialTextLimit = 255;
 constexpr std::size_t kTcpIntakeLimit = 65536;
 
 struct RequestState {
-  int PendingRequest = request::kNone;
-  int TimeoutKind = timeout::kNone;
+  RequestKind PendingRequest = RequestKind::None;
+  Timeout TimeoutKind = Timeout::None;
   std::string RxText;   // the last chunk as text (serial: first 255 characters)
   std::string RxBytes;  // every byte of the last chunk
   // The bytes that the decoders read: the first RxText.size() bytes of the last chunk.
@@ -42,15 +26,15 @@ struct RequestState {
 void StoreSerialChunk(RequestState& state, std::string_view chunk);
 void StoreTcpText(RequestState& state, std::string_view text);
 
-// What the intake does for the pending request code.
+// What the intake does for the pending request, from its row.
 struct IntakeAction {
   bool showHex = false;        // show BytesToHexText instead of the text
   bool startDecoder = false;   // start Timer2
   bool clearPending = false;   // set PendingRequest to 0
 };
-IntakeAction IntakeActionFor(int pendingRequest);
+IntakeAction IntakeActionFor(RequestKind pendingRequest);
 
 // The text the receive display shows for the last chunk under `pendingRequest`.
-std::string ReceiveDisplayText(const RequestState& state, int pendingRequest);
+std::string ReceiveDisplayText(const RequestState& state, RequestKind pendingRequest);
 
 }  // namespace kv

@@ -13,7 +13,7 @@ namespace kv {
 TrafficLog::TrafficLog(const Clock& clock, WallClock wallClock)
     : clock_(clock), wallClock_(wallClock ? std::move(wallClock) : WallClock(LocalTimeText)) {}
 
-void TrafficLog::append(Direction direction, std::string link, int pendingRequest,
+void TrafficLog::append(Direction direction, std::string link, RequestKind pendingRequest,
                         std::string requestWords, std::string bytes) {
   const Millis now = clock_.now();
   if (!started_) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "link/clock.h"
+#include "link/request_kind.h"
 
 namespace kv {
 
@@ -22,7 +23,7 @@ struct TrafficEntry {
   std::string wallClock;     // "14:03:07.123"
   Direction direction = Direction::Sent;
   std::string link;          // "COM4", "/dev/ttyUSB0", "127.0.0.1:7000"
-  int pendingRequest = 0;    // received: the request pending when it arrived
+  RequestKind pendingRequest = RequestKind::None;  // received: the request pending when it came
   std::string requestWords;  // "system query", "HART command 3", ...
   std::string bytes;         // one char per byte
 };
@@ -47,8 +48,8 @@ class TrafficLog {
   // `wallClock` gives the time of day of each entry; the local time by default.
   explicit TrafficLog(const Clock& clock, WallClock wallClock = {});
 
-  void append(Direction direction, std::string link, int pendingRequest, std::string requestWords,
-              std::string bytes);
+  void append(Direction direction, std::string link, RequestKind pendingRequest,
+              std::string requestWords, std::string bytes);
   // Empties the log; the next entry counts as the first again.
   void clear();
 

@@ -11,13 +11,14 @@
 
 #include "app/commissioning/commissioning_page.h"
 #include "app/commissioning/port_list.h"
+#include "app/frame_words.h"
+#include "app/window_assembly.h"
 #include "codec/hex_display.h"
 #include "link/logging_links.h"
 #include "link/manual_clock.h"
 #include "link/qt_clock.h"
 #include "link/qt_tcp_client.h"
 #include "link/request_state.h"
-#include "link/request_words.h"
 #include "modbus/crc16.h"
 #include "modbus/read_request.h"
 #include "support/fake_serial_link.h"
@@ -82,12 +83,12 @@ class LoggingLinksTest : public ::testing::Test {
  protected:
   ManualClock clock;
   TrafficLog log{clock, [] { return std::string("12:00:00.000"); }};
-  int pending = request::kNone;
+  RequestKind pending = RequestKind::None;
 };
 
 TEST_F(LoggingLinksTest, SerialLinkLogsWhatGoesOutAndEveryChunk) {
   FakeSerialLink inner;
-  LoggingSerialLink link(inner, log);
+  LoggingSerialLink link(inner, log, DescribeFrame);
   link.setPendingSource([this] { return pending; });
   std::vector<std::string> chunks;
   std::vector<std::string> losses;
@@ -101,7 +102,7 @@ TEST_F(LoggingLinksTest, SerialLinkLogsWhatGoesOutAndEveryChunk) {
   link.open(settings);
   EXPECT_TRUE(link.isOpen());
   EXPECT_TRUE(link.write("QQQ#QX#"));
-  pending = request::kSystemQuery;
+  pending = RequestKind::SystemQuery;
   inner.deliver("QX BA1:3");
   link.setDtr(true);
   inner.lose("unplugged");
@@ -115,14 +116,14 @@ TEST_F(LoggingLinksTest, SerialLinkLogsWhatGoesOutAndEveryChunk) {
             (std::vector<std::string>{"0", "12:00:00.000", "sent", "COM4", "system query",
                                       "51 51 51 23 51 58 23", "QQQ#QX#"}));
   EXPECT_EQ(log.at(1).direction, Direction::Received);
-  EXPECT_EQ(log.at(1).pendingRequest, request::kSystemQuery);
+  EXPECT_EQ(log.at(1).pendingRequest, RequestKind::SystemQuery);
   EXPECT_EQ(log.at(1).requestWords, "system query");
   EXPECT_EQ(log.at(1).bytes, "QX BA1:3");
 }
 
 TEST_F(LoggingLinksTest, TcpClientLogsSendsAndWhatTheWindowReads) {
   FakeTcpClient inner;
-  LoggingTcpClient link(inner, log);
+  LoggingTcpClient link(inner, log, DescribeFrame);
   link.setPendingSource([this] { return pending; });
   std::vector<std::string> events;
   link.onConnecting = [&] { events.push_back("connecting"); };
@@ -139,7 +140,7 @@ TEST_F(LoggingLinksTest, TcpClientLogsSendsAndWhatTheWindowReads) {
   const std::string request = modbus::TcpReadRequest(1, 0, 10);
   link.sendBuf(request);
   link.sendText("PPPPPP#VAR#");
-  pending = request::kModbusTest;
+  pending = RequestKind::ModbusTest;
   inner.arrive(TcpReply());
   EXPECT_EQ(link.bytesAvailable(), TcpReply().size());
   EXPECT_EQ(link.receiveText(4), TcpReply().substr(0, 4));
@@ -165,8 +166,8 @@ TEST_F(LoggingLinksTest, WrappedLinksStopReportingOnceTheWrapperIsGone) {
   FakeTcpClient tcp;
   int calls = 0;
   {
-    LoggingSerialLink serialLog(serial, log);
-    LoggingTcpClient tcpLog(tcp, log);
+    LoggingSerialLink serialLog(serial, log, DescribeFrame);
+    LoggingTcpClient tcpLog(tcp, log, DescribeFrame);
     serialLog.onReceive = [&](const std::string&) { ++calls; };
     tcpLog.onRead = [&] { ++calls; };
   }
@@ -188,8 +189,10 @@ class PageTest : public ::testing::Test {
     EnsureQtApplication();
     page = std::make_unique<CommissioningPage>(log, [this] { return settings; }, '.');
   }
-  void sent(const std::string& bytes) { log.append(Direction::Sent, "COM4", 0, DescribeFrame(bytes), bytes); }
-  void received(int pendingRequest, const std::string& bytes) {
+  void sent(const std::string& bytes) {
+    log.append(Direction::Sent, "COM4", RequestKind::None, DescribeFrame(bytes), bytes);
+  }
+  void received(RequestKind pendingRequest, const std::string& bytes) {
     log.append(Direction::Received, "COM4", pendingRequest, DescribeRequest(pendingRequest), bytes);
   }
   QString modbusSummary() const { return page->ModbusReply->ModbusSummary->text(); }
@@ -207,7 +210,7 @@ class PageTest : public ::testing::Test {
 
 TEST_F(PageTest, ModbusReplyFillsTheRegisterTable) {
   sent(modbus::RtuReadRequest(1, 0, 10));
-  received(request::kModbusTest, RtuReply());
+  received(RequestKind::ModbusTest, RtuReply());
 
   EXPECT_EQ(modbusSummary(),
             "Request: MODBUS RTU read: slave 1, 10 registers from 40001\n"
@@ -237,12 +240,12 @@ TEST_F(PageTest, ModbusReplyFillsTheRegisterTable) {
 
 TEST_F(PageTest, ModbusFaultsAndExceptionsAreReported) {
   sent(modbus::RtuReadRequest(1, 0, 10));
-  received(request::kModbusTest, WithCrc(Bytes({0x01, 0x83, 0x02})));
+  received(RequestKind::ModbusTest, WithCrc(Bytes({0x01, 0x83, 0x02})));
   EXPECT_TRUE(modbusSummary().contains("Exception reply, exception 2: illegal data address")) << modbusSummary().toStdString();
   EXPECT_EQ(registers()->rowCount(), 0);
 
   // Count says 10 registers' worth but only 6 arrived, the CRC covers nothing sensible.
-  received(request::kModbusTest, RtuReply().substr(0, 11));
+  received(RequestKind::ModbusTest, RtuReply().substr(0, 11));
   EXPECT_TRUE(modbusSummary().contains("Fault: byte count 20, 6 data bytes arrived (cut short)"))
       << modbusSummary().toStdString();
   EXPECT_TRUE(modbusSummary().contains("Frame: CRC wrong"));
@@ -251,26 +254,27 @@ TEST_F(PageTest, ModbusFaultsAndExceptionsAreReported) {
   // A TCP request is checked as TCP; a later non-MODBUS frame does not replace it.
   sent(modbus::TcpReadRequest(1, 0, 10));
   sent("PPPPPP#VAR#");
-  received(request::kModbusTest, Bytes({0x00, 0x02}) + TcpReply().substr(2));
+  received(RequestKind::ModbusTest, Bytes({0x00, 0x02}) + TcpReply().substr(2));
   EXPECT_TRUE(modbusSummary().contains("Fault: transaction id 2, the request had 1")) << modbusSummary().toStdString();
   EXPECT_EQ(registers()->rowCount(), 10);
 }
 
 TEST_F(PageTest, RepliesToOtherRequestsLeaveThePartsAlone) {
-  received(request::kModbusTest, RtuReply());
+  received(RequestKind::ModbusTest, RtuReply());
   EXPECT_TRUE(modbusSummary().contains("its request was not seen"));
   sent(modbus::RtuReadRequest(1, 0, 10));
-  received(request::kModbusTest, RtuReply());
+  received(RequestKind::ModbusTest, RtuReply());
   const QString shown = modbusSummary();
-  for (int code : {request::kNone, request::kSystemQuery, request::kHartManual, request::kSetting})
+  for (RequestKind code :
+       {RequestKind::None, RequestKind::SystemQuery, RequestKind::HartManual, RequestKind::Setting})
     received(code, WithCrc(Bytes({0x01, 0x83, 0x02})));
-  received(request::kHartManual, Command3Reply());
+  received(RequestKind::HartManual, Command3Reply());
   EXPECT_EQ(modbusSummary(), shown);
   EXPECT_EQ(page->HartReply->HartTable->rowCount(), 0);
 }
 
 TEST_F(PageTest, HartReplyInWords) {
-  received(request::kHartCommand3, Command3Reply());
+  received(RequestKind::HartCommand3, Command3Reply());
   const std::vector<std::string> lines = TableLines(page->HartReply->HartTable);
   for (const char* line : {"Request=HART command 3", "Frame=long frame, delimiter at byte 5", "Command=3",
                            "Response code=0: success", "Device status=00: no bit set",
@@ -282,13 +286,13 @@ TEST_F(PageTest, HartReplyInWords) {
 
   std::string bad = Command3Reply();
   bad.back() = static_cast<char>(bad.back() ^ 0xFF);
-  received(request::kHartCommand3, bad.substr(0, 20));
+  received(RequestKind::HartCommand3, bad.substr(0, 20));
   const std::vector<std::string> cut = TableLines(page->HartReply->HartTable);
   EXPECT_TRUE(Contains(cut, "Checksum=not received"));
   EXPECT_TRUE(Contains(cut, "Byte count=byte count 26, but only 7 of its 26 bytes and the checksum arrived"));
   EXPECT_FALSE(std::any_of(cut.begin(), cut.end(), [](const std::string& l) { return l.rfind("PV=", 0) == 0; }));
 
-  received(request::kHartCommand0, Bytes({0x01, 0x02}));
+  received(RequestKind::HartCommand0, Bytes({0x01, 0x02}));
   const std::vector<std::string> none = TableLines(page->HartReply->HartTable);
   EXPECT_EQ(none.at(0), "Request=HART command 0");
   EXPECT_EQ(none.at(1).rfind("Fault=no reply frame", 0), 0u) << none.at(1);
@@ -312,7 +316,7 @@ TEST_F(PageTest, LogTableFollowsTheLogWithinItsBound) {
   EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), "request");
 
   // A long chunk is cut in its cell; the tooltip holds all of it.
-  received(request::kNone, std::string(1000, 'A'));
+  received(RequestKind::None, std::string(1000, 'A'));
   const QModelIndex text = model->index(model->rowCount() - 1, 6);
   EXPECT_EQ(text.data().toString(), QString(256, 'A') + QStringLiteral(" \u2026"));
   EXPECT_EQ(text.data(Qt::ToolTipRole).toString(), QString(1000, 'A'));
@@ -324,7 +328,7 @@ TEST_F(PageTest, LogTableFollowsTheLogWithinItsBound) {
 
 TEST_F(PageTest, CopiesTheSelectedRows) {
   sent("PPPPPP#VAR#");
-  received(request::kLinkCheck, "QV:1.0");
+  received(RequestKind::LinkCheck, "QV:1.0");
   sent("QQQ#QX#");
   QTableView* view = page->Traffic->TrafficView;
   view->selectionModel()->select(page->Traffic->model()->index(2, 0),
@@ -338,8 +342,8 @@ TEST_F(PageTest, CopiesTheSelectedRows) {
 
 TEST_F(PageTest, SavesTheLogAsCsv) {
   sent(modbus::RtuReadRequest(1, 0, 10));
-  received(request::kModbusTest, RtuReply());
-  received(request::kNone, "=HYPERLINK(\"http://x\",\"click\")");
+  received(RequestKind::ModbusTest, RtuReply());
+  received(RequestKind::None, "=HYPERLINK(\"http://x\",\"click\")");
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath("traffic.csv");
@@ -434,19 +438,25 @@ TEST(DiscoveredPortItems, NotesDevicesThatAFixedNameReaches) {
 
 // ---- Through the window --------------------------------------------------------------------
 
-// The window on virtual time with its links wrapped by the logging decorators, as the program
-// wires them.
+std::unique_ptr<WindowAssembly> Assemble(WindowAssembly::Parts parts) {
+  EnsureQtApplication();
+  return std::make_unique<WindowAssembly>(std::move(parts));
+}
+
+// The window on virtual time, assembled as the program assembles it, on fake links.
 class WindowTest : public ::testing::Test {
  protected:
-  WindowTest() {
-    EnsureQtApplication();
-    form = std::make_unique<TForm1>(FormDeps{clock, loggedSerial, loggedTcp, messages, launcher,
-                                             QStringLiteral("/opt/kv730r"), '.', &log,
-                                             [this] { return ports; }});
-    const auto pending = [this] { return form->Request.PendingRequest; };
-    loggedSerial.setPendingSource(pending);
-    loggedTcp.setPendingSource(pending);
-  }
+  WindowTest()
+      : window(Assemble({.clock = clock,
+                         .serial = serial,
+                         .tcp = tcp,
+                         .messages = messages,
+                         .launcher = launcher,
+                         .programDir = QStringLiteral("/opt/kv730r"),
+                         .wallClock = [] { return std::string("12:00:00.000"); },
+                         .discoverPorts = [this] { return ports; }})),
+        log(window->traffic()),
+        form(&window->form()) {}
   void openSerial() {
     form->Button1Click();
     ASSERT_TRUE(form->SerialOpen);
@@ -471,13 +481,12 @@ class WindowTest : public ::testing::Test {
   ManualClock clock;
   FakeSerialLink serial;
   FakeTcpClient tcp{&clock};
-  TrafficLog log{clock, [] { return std::string("12:00:00.000"); }};
-  LoggingSerialLink loggedSerial{serial, log};
-  LoggingTcpClient loggedTcp{tcp, log};
   RecordingMessageSink messages;
   RecordingLauncher launcher;
   std::vector<SerialPortEntry> ports;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<WindowAssembly> window;
+  TrafficLog& log;
+  TForm1* form;
 };
 
 TEST_F(WindowTest, SixthPageAfterTheWiringDiagrams) {
@@ -607,14 +616,12 @@ constexpr int kWaitMs = 10000;
 
 class SimulatorTest : public ::testing::Test {
  protected:
-  SimulatorTest() {
-    EnsureQtApplication();
-    form = std::make_unique<TForm1>(
-        FormDeps{clock, loggedSerial, loggedTcp, messages, launcher, QString(), '.', &log});
-    loggedTcp.setPendingSource([this] { return form->Request.PendingRequest; });
-  }
+  SimulatorTest()
+      : window(Assemble({clock, serial, tcp, messages, launcher, QString(), '.'})),
+        log(window->traffic()),
+        form(&window->form()) {}
   ~SimulatorTest() override {
-    form.reset();
+    window.reset();
     sim.stop();
   }
   std::size_t received() const {
@@ -625,13 +632,12 @@ class SimulatorTest : public ::testing::Test {
   QtClock clock;
   FakeSerialLink serial;
   QtTcpClient tcp;
-  TrafficLog log{clock};
-  LoggingSerialLink loggedSerial{serial, log};
-  LoggingTcpClient loggedTcp{tcp, log};
   RecordingMessageSink messages;
   RecordingLauncher launcher;
   SimProcess sim;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<WindowAssembly> window;
+  TrafficLog& log;
+  TForm1* form;
 };
 
 TEST_F(SimulatorTest, HartAndModbusRepliesOverLoopbackTcp) {
@@ -651,7 +657,8 @@ TEST_F(SimulatorTest, HartAndModbusRepliesOverLoopbackTcp) {
   std::vector<std::string> lines = TableLines(hart);
   EXPECT_TRUE(Contains(lines, "Command=0"));
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Checksum=right", 0) == 0; }));
-  ASSERT_TRUE(WaitUntil([&] { return form->Request.PendingRequest == 0; }, kWaitMs));  // decoded
+  // Decoded:
+  ASSERT_TRUE(WaitUntil([&] { return form->Request.PendingRequest == RequestKind::None; }, kWaitMs));
   form->Button16->click();
   ASSERT_TRUE(WaitUntil([&] { return received() == 2; }, kWaitMs));
   lines = TableLines(hart);

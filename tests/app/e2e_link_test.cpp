@@ -79,8 +79,8 @@ class E2eLinkTest : public ::testing::Test {
         << "memo: " << form->Memo10->toPlainText().toStdString();
     EXPECT_EQ(form->Request.RxText, kGoodLinkReply);
     EXPECT_EQ(form->Memo10->toPlainText().toStdString(), "QV:KV730-R 1.0\n");  // a line break
-    EXPECT_EQ(form->Request.PendingRequest, request::kNone);
-    EXPECT_EQ(form->Request.TimeoutKind, timeout::kNone);
+    EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
+    EXPECT_EQ(form->Request.TimeoutKind, Timeout::None);
     EXPECT_TRUE(messages.entries.empty());
   }
 

@@ -26,8 +26,8 @@ struct FrameCase {
   std::function<void(TForm1&)> press;
   std::string frame;                   // every byte that reaches the link
   std::optional<QString> shown;        // Edit8 afterwards; unset: the frame as text
-  int pending;                         // PendingRequest afterwards (301 stood before)
-  int timeoutKind;                     // TimeoutKind afterwards (2 stood before)
+  int pending;                         // PendingRequest's code afterwards (301 stood before)
+  int timeoutKind;                     // TimeoutKind's code afterwards (2 stood before)
   std::optional<QString> timeoutMessage;  // the message 3 s later; unset: none
 };
 
@@ -40,8 +40,9 @@ std::function<void(TForm1&)> Click(QPushButton* TForm1::*button) {
 
 const QString kQueryTimeout = "parameter query timeout!";
 const QString kSetTimeout = "!";
-constexpr int kEarlierRequest = request::kChannelQuery;
-constexpr int kEarlierTimeoutKind = timeout::kQuery;
+constexpr int kEarlierRequest = CodeOf(RequestKind::ChannelQuery);
+constexpr int kEarlierTimeoutKind = CodeOf(Timeout::Query);
+constexpr int kLinkTimeoutKind = CodeOf(Timeout::Link);
 
 const FrameCase kFrameCases[] = {
     // ---- System page -----------------------------------------------------------------------
@@ -123,7 +124,7 @@ const FrameCase kFrameCases[] = {
      },
      Click(&TForm1::Button21), "QQS#DFOT2:12301#", {}, 200, 3, kSetTimeout},
     {"CoefficientsAtStart", Nothing, Click(&TForm1::Button15),
-     "QQS#XISH0:1.000,1.000,1.000,1.000#", {}, kEarlierRequest, timeout::kLink, {}},
+     "QQS#XISH0:1.000,1.000,1.000,1.000#", {}, kEarlierRequest, kLinkTimeoutKind, {}},
     {"CoefficientsAsTypedNoChannel",
      [](TForm1& f) {
        f.ComboBox41->SetItemIndex(-1);
@@ -132,7 +133,7 @@ const FrameCase kFrameCases[] = {
        f.XISHU3->setText("-0.01");
        f.XISHU4->setText("..");
      },
-     Click(&TForm1::Button15), "QQS#XISH-1:2.5,,-0.01,..#", {}, kEarlierRequest, timeout::kLink,
+     Click(&TForm1::Button15), "QQS#XISH-1:2.5,,-0.01,..#", {}, kEarlierRequest, kLinkTimeoutKind,
      {}},
     {"ParsingFormatOneRowUsed",
      [](TForm1& f) {
@@ -192,8 +193,8 @@ class CommandFrameTest : public FormTest,
       connectTcp();
     }
     // What an earlier exchange left: a query awaiting its reply, both displays filled.
-    form->Request.PendingRequest = kEarlierRequest;
-    form->Request.TimeoutKind = kEarlierTimeoutKind;
+    form->Request.PendingRequest = static_cast<RequestKind>(kEarlierRequest);
+    form->Request.TimeoutKind = static_cast<Timeout>(kEarlierTimeoutKind);
     form->Edit8->setText("earlier frame");
     form->Memo10->setPlainText("earlier reply");
   }
@@ -215,8 +216,8 @@ TEST_P(CommandFrameTest, SendsItsFrameShowsItAndRecordsItsRequest) {
   EXPECT_TRUE(sentElsewhere().empty());
   EXPECT_EQ(form->Edit8->text(), c.shown.value_or(QString::fromLatin1(c.frame.data(), c.frame.size())));
   EXPECT_EQ(form->Memo10->toPlainText(), "");
-  EXPECT_EQ(form->Request.PendingRequest, c.pending);
-  EXPECT_EQ(form->Request.TimeoutKind, c.timeoutKind);
+  EXPECT_EQ(CodeOf(form->Request.PendingRequest), c.pending);
+  EXPECT_EQ(CodeOf(form->Request.TimeoutKind), c.timeoutKind);
   if (c.timeoutMessage) {
     EXPECT_TRUE(form->Timer3.enabled());
     EXPECT_EQ(form->Timer3.interval(), 3000);
@@ -289,8 +290,8 @@ class CommandStopTest : public FormTest, public ::testing::WithParamInterface<St
 TEST_P(CommandStopTest, ShowsWhyAndSendsAndRecordsNothing) {
   const StopCase& c = GetParam();
   openSerial();
-  form->Request.PendingRequest = kEarlierRequest;
-  form->Request.TimeoutKind = kEarlierTimeoutKind;
+  form->Request.PendingRequest = static_cast<RequestKind>(kEarlierRequest);
+  form->Request.TimeoutKind = static_cast<Timeout>(kEarlierTimeoutKind);
   form->TxFrame = "earlier frame";
   form->Edit8->setText("earlier frame");
   form->Memo10->setPlainText("earlier reply");
@@ -301,8 +302,8 @@ TEST_P(CommandStopTest, ShowsWhyAndSendsAndRecordsNothing) {
   EXPECT_EQ(messages.errors(), c.error.isEmpty() ? QStringList{} : QStringList{c.error});
   EXPECT_EQ(messages.messages(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
   EXPECT_TRUE(serial.writes.empty());
-  EXPECT_EQ(form->Request.PendingRequest, kEarlierRequest);
-  EXPECT_EQ(form->Request.TimeoutKind, kEarlierTimeoutKind);
+  EXPECT_EQ(CodeOf(form->Request.PendingRequest), kEarlierRequest);
+  EXPECT_EQ(CodeOf(form->Request.TimeoutKind), kEarlierTimeoutKind);
   EXPECT_EQ(form->TxFrame, "earlier frame");
   EXPECT_FALSE(form->Timer3.enabled());
   EXPECT_FALSE(form->Timer4.enabled());

@@ -99,7 +99,7 @@ TEST_F(GatewayPtyTest, SystemAndChannelQueriesFillTheirPages) {
   EXPECT_EQ(form->Edit14->text(), "012");
 
   EXPECT_EQ(answered, (std::vector<std::string>{"QQQ#QX#", "QQQ#QQ0#"}));
-  EXPECT_EQ(form->Request.PendingRequest, request::kChannelQuery);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::ChannelQuery);
   EXPECT_TRUE(messages.entries.empty()) << messages.entries.front().text.toStdString();
 
   form->Button1->click();  // closed before the gateway's side goes away

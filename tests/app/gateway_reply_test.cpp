@@ -32,7 +32,7 @@ void ExpectChangedExactly(const States& before, const States& after, const State
 class ReplyTest : public FormTest {
  protected:
   void ExpectReplyDecoded(const std::string& reply, const States& expected, const QString& error,
-                          int pendingAfter) {
+                          RequestKind pendingAfter) {
     const States before = ControlStates(*form);
     serial.deliver(reply);
     clock.advance(kReplyToDecode);
@@ -96,7 +96,7 @@ TEST_P(SystemReplyTest, FillsTheSystemPage) {
   form->Edit14->setText("777");
   form->Edit6->setText("999");
   form->Button23->click();
-  ExpectReplyDecoded(c.reply, c.expected, c.error, request::kSystemQuery);
+  ExpectReplyDecoded(c.reply, c.expected, c.error, RequestKind::SystemQuery);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, SystemReplyTest, ::testing::ValuesIn(kSystemReplies),
@@ -222,7 +222,7 @@ TEST_P(ChannelReplyTest, FillsTheChannelPage) {
   form->ComboBox17->SetItemIndex(c.typeBefore);
   form->GroupBox13->setVisible(c.customShownBefore);
   form->Button31->click();
-  ExpectReplyDecoded(c.reply, c.expected, c.error, request::kChannelQuery);
+  ExpectReplyDecoded(c.reply, c.expected, c.error, RequestKind::ChannelQuery);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ChannelReplyTest, ::testing::ValuesIn(kChannelReplies),

@@ -85,8 +85,8 @@ TEST_F(GatewayWindowTest, ChannelSwitchOnOpenSerialPortResetsThePagesAndQueriesO
   EXPECT_EQ(form->Memo10->toPlainText(), "");
   EXPECT_EQ(serial.writes, std::vector<std::string>{"QQQ#QQ2#"});
   EXPECT_TRUE(tcp.sentText.empty());
-  EXPECT_EQ(form->Request.PendingRequest, request::kChannelQuery);
-  EXPECT_EQ(form->Request.TimeoutKind, timeout::kQuery);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::ChannelQuery);
+  EXPECT_EQ(form->Request.TimeoutKind, Timeout::Query);
   EXPECT_TRUE(form->Timer3.enabled());
   EXPECT_EQ(form->Timer3.interval(), 3000);
 }
@@ -103,7 +103,7 @@ TEST_F(GatewayWindowTest, ChannelSwitchWithSerialPortClosedOnlyChangesTheSelecti
   EXPECT_EQ(form->ComboBox41->Text(), "3");
   EXPECT_TRUE(serial.writes.empty());
   EXPECT_TRUE(tcp.sentText.empty());
-  EXPECT_EQ(form->Request.PendingRequest, request::kNone);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
   EXPECT_FALSE(form->Timer3.enabled());
   EXPECT_TRUE(messages.entries.empty());
 }
@@ -122,7 +122,7 @@ TEST_F(GatewayWindowTest, SecondSelectorCopiesTheChannelAndSetsOnlyTheLabels) {
   EXPECT_EQ(form->Label19->text(), "40041");
   EXPECT_EQ(form->Label29->text(), "40049");
   EXPECT_TRUE(serial.writes.empty());
-  EXPECT_EQ(form->Request.PendingRequest, request::kNone);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
 
   // A typed channel that is no entry: ComboBox41 loses its selection, the labels stay.
   const auto labelled = ControlStates(*form);
@@ -200,7 +200,7 @@ TEST_F(GatewayWindowTest, LateSystemReplyIsDecodedAgainWhileTheQueryStaysPending
   reply("QX BA1:31#");
   EXPECT_EQ(form->ComboBox8->ItemIndex(), 3);
   EXPECT_EQ(form->ComboBox9->ItemIndex(), 1);
-  EXPECT_EQ(form->Request.PendingRequest, request::kSystemQuery);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::SystemQuery);
 
   reply("QX MD:1 ADR:007#");
   EXPECT_EQ(form->ComboBox7->ItemIndex(), 1);
@@ -208,7 +208,7 @@ TEST_F(GatewayWindowTest, LateSystemReplyIsDecodedAgainWhileTheQueryStaysPending
   EXPECT_EQ(form->Edit18->text(), "007");
   EXPECT_EQ(form->ComboBox8->ItemIndex(), 3);  // not in the second chunk: kept
   EXPECT_EQ(form->Memo10->toPlainText(), "QX MD:1 ADR:007#");
-  EXPECT_EQ(form->Request.PendingRequest, request::kSystemQuery);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::SystemQuery);
   EXPECT_TRUE(messages.entries.empty());
 }
 
@@ -217,7 +217,7 @@ TEST_F(GatewayWindowTest, LateChannelReplyIsDecodedAgainWhileTheQueryStaysPendin
   form->Button31->click();
   reply("QQ HART0:1,0,03,5,010#");
   EXPECT_EQ(form->ComboBox17->ItemIndex(), 3);
-  EXPECT_EQ(form->Request.PendingRequest, request::kChannelQuery);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::ChannelQuery);
 
   reply("QQ DFO0:01230#");
   EXPECT_EQ(form->FAMOUT1->ItemIndex(), 0);
@@ -226,7 +226,7 @@ TEST_F(GatewayWindowTest, LateChannelReplyIsDecodedAgainWhileTheQueryStaysPendin
   EXPECT_EQ(form->FAMOUT7->ItemIndex(), 3);
   EXPECT_EQ(form->FAMOUT9->ItemIndex(), 0);
   EXPECT_EQ(form->ComboBox17->ItemIndex(), 3);
-  EXPECT_EQ(form->Request.PendingRequest, request::kChannelQuery);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::ChannelQuery);
   EXPECT_TRUE(messages.entries.empty());
 }
 
@@ -234,8 +234,8 @@ TEST_F(GatewayWindowTest, CoefficientAnswerWhileAChannelQueryIsPendingIsReadAsCh
   openSerial();
   form->Button31->click();
   form->Button15->click();
-  EXPECT_EQ(form->Request.PendingRequest, request::kChannelQuery);
-  EXPECT_EQ(form->Request.TimeoutKind, timeout::kLink);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::ChannelQuery);
+  EXPECT_EQ(form->Request.TimeoutKind, Timeout::Link);
   EXPECT_EQ(serial.writes.back(), "QQS#XISH0:1.000,1.000,1.000,1.000#");
 
   reply("QQ XISH0:2.500,0.125,-1.00,3 4 5#");
@@ -244,7 +244,7 @@ TEST_F(GatewayWindowTest, CoefficientAnswerWhileAChannelQueryIsPendingIsReadAsCh
   EXPECT_EQ(form->XISHU2->text(), "0.125");
   EXPECT_EQ(form->XISHU3->text(), "-1.00");
   EXPECT_EQ(form->XISHU4->text(), "3 4 5");
-  EXPECT_EQ(form->Request.PendingRequest, request::kChannelQuery);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::ChannelQuery);
   clock.advance(10000);
   EXPECT_TRUE(messages.entries.empty());  // the intake stopped the query's time-out
 }

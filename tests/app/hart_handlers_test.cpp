@@ -89,14 +89,14 @@ class HartPageTest : public HandlerTest {
     return {form->ComboBox3, form->ComboBox31, form->ComboBox32, form->ComboBox33};
   }
 
-  void expectRecorded(int code) const {
+  void expectRecorded(RequestKind code) const {
     EXPECT_EQ(form->Request.PendingRequest, code);
-    EXPECT_EQ(form->Request.TimeoutKind, 3);
+    EXPECT_EQ(form->Request.TimeoutKind, Timeout::Set);
     EXPECT_TRUE(form->Timer3.enabled());
   }
   void expectNothingSentOrRecorded() const {
     EXPECT_TRUE(serial.writes.empty());
-    EXPECT_EQ(form->Request.PendingRequest, 0);
+    EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
     EXPECT_FALSE(form->Timer3.enabled());
     EXPECT_TRUE(form->Edit8->text().isEmpty());
     EXPECT_TRUE(form->Memo10->toPlainText().isEmpty());
@@ -133,7 +133,7 @@ TEST_F(HartPageTest, Command0FrameFollowsPreambleSettingAndMasterMode) {
     EXPECT_EQ(form->Edit8->text().toStdString(), DisplayHex(c.frame));
     EXPECT_TRUE(form->Memo10->toPlainText().isEmpty());
     for (QLineEdit* field : identityFields()) EXPECT_TRUE(field->text().isEmpty());
-    expectRecorded(100);
+    expectRecorded(RequestKind::HartCommand0);
     EXPECT_EQ(form->Timer3.interval(), 1000) << "HART requests leave the time-out as it was";
   }
 }
@@ -172,7 +172,7 @@ TEST_F(HartPageTest, Command3FrameAddressesTheIdentifiedInstrument) {
     EXPECT_EQ(form->Edit8->text().toStdString(), DisplayHex(frame));
     for (QLineEdit* field : valueFields()) EXPECT_TRUE(field->text().isEmpty());
     for (VclComboBox* unit : unitSelectors()) EXPECT_EQ(unit->ItemIndex(), 5);
-    expectRecorded(103);
+    expectRecorded(RequestKind::HartCommand3);
   }
 }
 
@@ -202,7 +202,7 @@ TEST_F(HartPageTest, ManualFrameGetsPreamblesAndChecksum) {
     EXPECT_EQ(serial.writes.back(), FromHex(c.frame));
     EXPECT_EQ(form->Edit8->text().toStdString(), DisplayHex(c.frame));
     EXPECT_TRUE(form->Memo10->toPlainText().isEmpty());
-    expectRecorded(104);
+    expectRecorded(RequestKind::HartManual);
   }
 }
 
@@ -212,7 +212,7 @@ TEST_F(HartPageTest, ManualReplyIsShownNotDecoded) {
   const std::string chunk = IdentityReply(0x26, 0x06, 5, {1, 2, 3});
   serialReply(chunk);
   EXPECT_EQ(form->Memo10->toPlainText().toStdString(), BytesToHexText(chunk));
-  EXPECT_EQ(form->Request.PendingRequest, 104);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::HartManual);
   for (QLineEdit* field : identityFields()) EXPECT_TRUE(field->text().isEmpty());
   EXPECT_EQ(form->HartIdentity.manufacturerId, 0);
 }
@@ -290,7 +290,7 @@ TEST_F(HartPageTest, IdentityReplyFillsFieldsAndIdentity) {
   EXPECT_EQ(form->HartIdentity.deviceType, 0x06);
   EXPECT_EQ(form->HartIdentity.preambleCount, 5);
   EXPECT_EQ(form->HartIdentity.deviceId, (std::array<std::uint8_t, 3>{1, 2, 3}));
-  EXPECT_EQ(form->Request.PendingRequest, 0);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
   EXPECT_FALSE(form->Timer3.enabled());
 
   // Decoded once: a late chunk is only shown, and no time-out follows.
@@ -339,7 +339,7 @@ TEST_F(HartPageTest, ShortOrForeignIdentityReplyFillsOnlyWhatArrived) {
     EXPECT_EQ(form->HartIdentity.deviceType, c.identity.deviceType);
     EXPECT_EQ(form->HartIdentity.preambleCount, c.identity.preambleCount);
     EXPECT_EQ(form->HartIdentity.deviceId, c.identity.deviceId);
-    EXPECT_EQ(form->Request.PendingRequest, 0);
+    EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
     EXPECT_FALSE(form->Timer3.enabled());
   }
 }
@@ -356,7 +356,7 @@ TEST_F(HartPageTest, DecodingEndsTheRequestSentWhileTheReplyWaited) {
     button->click();
     ASSERT_TRUE(form->Timer3.enabled());
     clock.advance(300);  // the decoder
-    EXPECT_EQ(form->Request.PendingRequest, 0);
+    EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
     EXPECT_FALSE(form->Timer3.enabled());
     clock.advance(5000);
     EXPECT_TRUE(messages.entries.empty());
@@ -405,7 +405,7 @@ TEST_F(HartPageTest, DynamicVariablesReplyFillsValuesAndUnits) {
       EXPECT_EQ(units[i]->Text().toStdString(),
                 hart::UnitItems(static_cast<int>(i))[static_cast<std::size_t>(c.units[i])]);
     }
-    EXPECT_EQ(form->Request.PendingRequest, 0);
+    EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
     EXPECT_FALSE(form->Timer3.enabled());
   }
 }
@@ -430,7 +430,7 @@ class HartTimeoutTest : public HartPageTest {
       messages.clear();
       form->Label68->setText("Current(RTU_ADR)");
       button->click();
-      const int pending = form->Request.PendingRequest;
+      const RequestKind pending = form->Request.PendingRequest;
 
       clock.advance(timeout - 1);
       EXPECT_TRUE(messages.entries.empty());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/form_fixture.h"
+#include "support/log_capture.h"
 #include "support/qt_print.h"
 
 namespace kv::test {
@@ -37,7 +38,7 @@ class LinkCycleTest : public FormTest {
 // ---- Time-outs ----------------------------------------------------------------------------------
 
 TEST_F(LinkCycleTest, RequestThatKeepsTheIntervalTimesOutAfterOneSecondUntilASenderSetsThree) {
-  form->RecordRequest(request::kHartManual, timeout::kSet, /*setInterval=*/false);
+  form->RecordRequest(RequestKind::HartManual, Timeout::Set, /*setInterval=*/false);
   clock.advance(999);
   EXPECT_TRUE(messages.entries.empty());
   clock.advance(1);
@@ -48,7 +49,7 @@ TEST_F(LinkCycleTest, RequestThatKeepsTheIntervalTimesOutAfterOneSecondUntilASen
   EXPECT_EQ(messages.messages(), (QStringList{"!", kLinkTimeout}));
 
   messages.clear();
-  form->RecordRequest(request::kHartManual, timeout::kSet, /*setInterval=*/false);
+  form->RecordRequest(RequestKind::HartManual, Timeout::Set, /*setInterval=*/false);
   clock.advance(2999);
   EXPECT_TRUE(messages.entries.empty());
   clock.advance(1);
@@ -68,12 +69,12 @@ TEST_F(LinkCycleTest, SecondCommandWhileTheTimeOutRunsDoesNotRestartIt) {
 }
 
 struct TimeoutCase {
-  int kind;
+  Timeout kind;
   QString message;  // empty: no message
   QString label68;
 };
 
-void PrintTo(const TimeoutCase& c, std::ostream* os) { *os << "kind " << c.kind; }
+void PrintTo(const TimeoutCase& c, std::ostream* os) { *os << "kind " << CodeOf(c.kind); }
 
 class TimeoutMessageTest : public LinkCycleTest,
                            public ::testing::WithParamInterface<TimeoutCase> {};
@@ -81,13 +82,13 @@ class TimeoutMessageTest : public LinkCycleTest,
 TEST_P(TimeoutMessageTest, KindSelectsTheMessageAndTheRequestStaysRecorded) {
   const TimeoutCase& c = GetParam();
   form->Label68->setText("Current(RTU_ADR)");
-  form->RecordRequest(request::kSetting, c.kind);
+  form->RecordRequest(RequestKind::Setting, c.kind);
   clock.advance(3000);
   const QStringList expected = c.message.isEmpty() ? QStringList{} : QStringList{c.message};
   EXPECT_EQ(messages.messages(), expected);
   EXPECT_TRUE(messages.errors().isEmpty());
   EXPECT_EQ(form->Label68->text(), c.label68);
-  EXPECT_EQ(form->Request.PendingRequest, request::kSetting);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::Setting);
   EXPECT_EQ(form->Request.TimeoutKind, c.kind);
   EXPECT_FALSE(form->Timer3.enabled());
   clock.advance(10000);
@@ -96,29 +97,48 @@ TEST_P(TimeoutMessageTest, KindSelectsTheMessageAndTheRequestStaysRecorded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TimeoutMessageTest,
-    ::testing::Values(TimeoutCase{timeout::kLink, kLinkTimeout, "Current(RTU_ADR)"},
-                      TimeoutCase{timeout::kQuery, "parameter query timeout!", ""},
-                      TimeoutCase{timeout::kSet, "!", "set timeout"},
-                      TimeoutCase{timeout::kNone, "", "Current(RTU_ADR)"}));
+    ::testing::Values(TimeoutCase{Timeout::Link, kLinkTimeout, "Current(RTU_ADR)"},
+                      TimeoutCase{Timeout::Query, "parameter query timeout!", ""},
+                      TimeoutCase{Timeout::Set, "!", "set timeout"},
+                      TimeoutCase{Timeout::None, "", "Current(RTU_ADR)"}));
+
+TEST_F(LinkCycleTest, DeveloperLogTellsEveryPendingChangeAndTimeOutOnceSwitchedOn) {
+  openSerial();
+  form->Button31->click();  // before the log is switched on: not logged
+  LogCapture log("kv.request");
+  form->Button23->click();
+  clock.advance(3000);
+  serial.deliver("late");
+  clock.advance(300);
+  form->Button24->click();
+  serial.deliver("OK");
+  clock.advance(300);
+  EXPECT_EQ(log.lines, (QStringList{
+                           "pending request 301 -> 202 (system query) sent, time-out kind 2",
+                           "time-out of kind 2 with pending request 202",
+                           "pending request 202 -> 200 (set command) sent, time-out kind 3",
+                           "pending request 200 -> 0: reply taken in",
+                       }));
+}
 
 // ---- Intake -------------------------------------------------------------------------------------
 
 struct IntakeCase {
-  int pending;
+  RequestKind pending;
   std::string chunk;
   QString shown;
-  int pendingAfter;
+  RequestKind pendingAfter;
   bool decoderStarted;
 };
 
-void PrintTo(const IntakeCase& c, std::ostream* os) { *os << "code " << c.pending; }
+void PrintTo(const IntakeCase& c, std::ostream* os) { *os << "code " << CodeOf(c.pending); }
 
 class SerialIntakeTest : public LinkCycleTest, public ::testing::WithParamInterface<IntakeCase> {};
 
 TEST_P(SerialIntakeTest, ShowsTheChunkAsTheCodeSaysAfterTheWait) {
   const IntakeCase& c = GetParam();
   openSerial();
-  form->RecordRequest(c.pending, timeout::kQuery);
+  form->RecordRequest(c.pending, Timeout::Query);
   serial.deliver(c.chunk);
   clock.advance(299);
   EXPECT_EQ(memo(), "");  // still waiting for more of the reply
@@ -137,25 +157,28 @@ TEST_P(SerialIntakeTest, ShowsTheChunkAsTheCodeSaysAfterTheWait) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, SerialIntakeTest,
     ::testing::Values(
-        IntakeCase{request::kLinkCheck, "QV:1.0", "QV:1.0", request::kLinkCheck, true},
-        IntakeCase{request::kSystemQuery, "QX BA1:31#", "QX BA1:31#", request::kSystemQuery, true},
-        IntakeCase{request::kChannelQuery, "QQ1 MD:1#", "QQ1 MD:1#", request::kChannelQuery, true},
-        IntakeCase{request::kHartCommand0, std::string("\x06\x00\xFF", 3), "06 00 FF ",
-                   request::kHartCommand0, true},
-        IntakeCase{request::kHartCommand3, "\x86\x1A", "86 1A ", request::kHartCommand3, true},
-        IntakeCase{request::kHartManual, "\x01\x7F", "01 7F ", request::kHartManual, false},
-        IntakeCase{request::kModbusTest, std::string("\x01\x03\x00", 3), "01 03 00 ",
-                   request::kModbusTest, false},
-        IntakeCase{request::kSetting, "OK", "OK", request::kNone, false},
-        IntakeCase{request::kNone, "hello", "hello", request::kNone, false},
-        IntakeCase{777, "odd", "odd", request::kNone, false}));
+        IntakeCase{RequestKind::LinkCheck, "QV:1.0", "QV:1.0", RequestKind::LinkCheck, true},
+        IntakeCase{RequestKind::SystemQuery, "QX BA1:31#", "QX BA1:31#", RequestKind::SystemQuery,
+                   true},
+        IntakeCase{RequestKind::ChannelQuery, "QQ1 MD:1#", "QQ1 MD:1#", RequestKind::ChannelQuery,
+                   true},
+        IntakeCase{RequestKind::HartCommand0, std::string("\x06\x00\xFF", 3), "06 00 FF ",
+                   RequestKind::HartCommand0, true},
+        IntakeCase{RequestKind::HartCommand3, "\x86\x1A", "86 1A ", RequestKind::HartCommand3,
+                   true},
+        IntakeCase{RequestKind::HartManual, "\x01\x7F", "01 7F ", RequestKind::HartManual, false},
+        IntakeCase{RequestKind::ModbusTest, std::string("\x01\x03\x00", 3), "01 03 00 ",
+                   RequestKind::ModbusTest, false},
+        IntakeCase{RequestKind::Setting, "OK", "OK", RequestKind::None, false},
+        IntakeCase{RequestKind::None, "hello", "hello", RequestKind::None, false},
+        IntakeCase{static_cast<RequestKind>(777), "odd", "odd", RequestKind::None, false}));
 
 struct LongChunkCase {
-  int pending;
+  RequestKind pending;
   QString shown;
 };
 
-void PrintTo(const LongChunkCase& c, std::ostream* os) { *os << "code " << c.pending; }
+void PrintTo(const LongChunkCase& c, std::ostream* os) { *os << "code " << CodeOf(c.pending); }
 
 class LongSerialChunkTest : public LinkCycleTest,
                             public ::testing::WithParamInterface<LongChunkCase> {};
@@ -164,7 +187,7 @@ TEST_P(LongSerialChunkTest, ShowsTheFirst255CharactersAndKeepsEveryByte) {
   std::string chunk(255, '\xAB');
   for (int i = 0; i < 45; ++i) chunk.push_back(static_cast<char>(i * 5));  // 0 included
   openSerial();
-  form->RecordRequest(GetParam().pending, timeout::kSet);
+  form->RecordRequest(GetParam().pending, Timeout::Set);
   serial.deliver(chunk);
   clock.advance(300);
   EXPECT_EQ(memo(), GetParam().shown);
@@ -174,8 +197,8 @@ TEST_P(LongSerialChunkTest, ShowsTheFirst255CharactersAndKeepsEveryByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextAndHex, LongSerialChunkTest,
-    ::testing::Values(LongChunkCase{request::kNone, QString(255, QChar(0xAB))},
-                      LongChunkCase{request::kHartManual, QString("AB ").repeated(255)}));
+    ::testing::Values(LongChunkCase{RequestKind::None, QString(255, QChar(0xAB))},
+                      LongChunkCase{RequestKind::HartManual, QString("AB ").repeated(255)}));
 
 TEST_F(LinkCycleTest, ReplyInTwoChunksIsShownAndDecodedFromTheSecond) {
   openSerial();
@@ -187,11 +210,11 @@ TEST_F(LinkCycleTest, ReplyInTwoChunksIsShownAndDecodedFromTheSecond) {
   serial.deliver("rest");  // taken in at 800; the decoder tick waits for it
   clock.advance(299);
   EXPECT_EQ(memo(), "QV:1.0");
-  EXPECT_EQ(form->Request.PendingRequest, request::kLinkCheck);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::LinkCheck);
   clock.advance(1);
   EXPECT_EQ(memo(), "rest");
   EXPECT_EQ(form->Request.RxText, "rest");
-  EXPECT_EQ(form->Request.PendingRequest, request::kNone);  // decoded right after the intake
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);  // decoded right after the intake
   EXPECT_EQ(enabledLinkCheckButtons(), 0);  // the decoder saw "rest", not "QV:"
 }
 
@@ -216,7 +239,7 @@ TEST_P(LinkSelectorIntakeTest, SerialDataIsAlwaysTakenInTcpDataOnlyWithIpEtherne
   selectLink(1);
   connectTcp();
   selectLink(c.selector);
-  form->RecordRequest(request::kLinkCheck, timeout::kLink);
+  form->RecordRequest(RequestKind::LinkCheck, Timeout::Link);
   if (c.link == Link::Serial)
     serial.deliver("QV:9");
   else
@@ -227,7 +250,7 @@ TEST_P(LinkSelectorIntakeTest, SerialDataIsAlwaysTakenInTcpDataOnlyWithIpEtherne
   EXPECT_EQ(form->Timer2.enabled(), c.shown);
   EXPECT_EQ(form->Timer3.enabled(), !c.shown);
   clock.advance(300);
-  EXPECT_EQ(form->Request.PendingRequest, c.shown ? request::kNone : request::kLinkCheck);
+  EXPECT_EQ(form->Request.PendingRequest, c.shown ? RequestKind::None : RequestKind::LinkCheck);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkSelectorIntakeTest,
@@ -286,8 +309,8 @@ TEST_P(LinkCheckReplyTest, QvMarkerAnywhereEnablesTheCommandButtons) {
   EXPECT_EQ(enabledLinkCheckButtons(), 0);  // not before the decoder tick
   clock.advance(300);
   EXPECT_EQ(enabledLinkCheckButtons(), GetParam().good ? 13 : 0);
-  EXPECT_EQ(form->Request.PendingRequest, request::kNone);
-  EXPECT_EQ(form->Request.TimeoutKind, timeout::kNone);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
+  EXPECT_EQ(form->Request.TimeoutKind, Timeout::None);
   EXPECT_FALSE(form->Timer2.enabled());
 }
 
@@ -308,20 +331,21 @@ TEST_F(LinkCycleTest, LateLinkCheckReplyIsStillDecodedAndLaterChunksAreJustShown
   serial.deliver("QV:1.0");
   clock.advance(600);
   EXPECT_EQ(enabledLinkCheckButtons(), 13);
-  EXPECT_EQ(form->Request.PendingRequest, request::kNone);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
 
   serial.deliver("\x01late");
   clock.advance(300);
   EXPECT_EQ(memo(), "\x01late");
-  EXPECT_EQ(form->Request.PendingRequest, request::kNone);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
   EXPECT_FALSE(form->Timer2.enabled());
   clock.advance(10000);
   EXPECT_EQ(messages.messages().size(), 1);
 }
 
 TEST_F(LinkCycleTest, DecoderTickRunsOnceAndLeavesOtherCodesPending) {
-  for (const int code : {request::kSystemQuery, request::kChannelQuery, request::kHartManual}) {
-    SCOPED_TRACE(code);
+  for (const RequestKind code :
+       {RequestKind::SystemQuery, RequestKind::ChannelQuery, RequestKind::HartManual}) {
+    SCOPED_TRACE(CodeOf(code));
     form->Request.PendingRequest = code;
     form->Timer2.start();
     clock.advance(300);
@@ -332,7 +356,7 @@ TEST_F(LinkCycleTest, DecoderTickRunsOnceAndLeavesOtherCodesPending) {
 
 TEST_F(LinkCycleTest, QueryStaysPendingSoEveryLaterChunkIsDecodedAgain) {
   openSerial();
-  form->RecordRequest(request::kSystemQuery, timeout::kQuery);
+  form->RecordRequest(RequestKind::SystemQuery, Timeout::Query);
   serial.deliver("QX first");
   clock.advance(600);
   EXPECT_FALSE(form->Timer2.enabled());
@@ -340,7 +364,7 @@ TEST_F(LinkCycleTest, QueryStaysPendingSoEveryLaterChunkIsDecodedAgain) {
   clock.advance(300);
   EXPECT_EQ(memo(), "QX again");
   EXPECT_TRUE(form->Timer2.enabled());
-  EXPECT_EQ(form->Request.PendingRequest, request::kSystemQuery);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::SystemQuery);
 }
 
 // ---- The intake's wait ------------------------------------------------------------------------
@@ -357,12 +381,12 @@ TEST_F(LinkCycleTest, TimeOutFallingDueDuringTheWaitIsCancelledByTheIntake) {
   EXPECT_EQ(memo(), "QV:1.0");
   clock.advance(10000);
   EXPECT_TRUE(messages.entries.empty());
-  EXPECT_EQ(form->Request.PendingRequest, request::kNone);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
 }
 
 TEST_F(LinkCycleTest, ChunkArrivingDuringTheWaitIsTakenInAfterTheFirst) {
   openSerial();
-  form->RecordRequest(request::kNone, timeout::kSet);
+  form->RecordRequest(RequestKind::None, Timeout::Set);
   serial.deliver("first");
   clock.advance(100);
   serial.deliver("second");
@@ -381,7 +405,7 @@ TEST_F(LinkCycleTest, ChunkArrivingDuringTheWaitIsTakenInAfterTheFirst) {
 // before anyone could see them are passed over, so the window is back after two waits.
 TEST_F(LinkCycleTest, ChunksQueuedBehindALaterOneArePassedOver) {
   openSerial();
-  form->RecordRequest(request::kNone, timeout::kSet);
+  form->RecordRequest(RequestKind::None, Timeout::Set);
   serial.deliver("first");
   for (const char* chunk : {"b", "c", "d", "last"}) serial.deliver(chunk);
   clock.advance(300);

@@ -208,8 +208,8 @@ TEST_P(LinkCheckSendTest, FrameGoesToTheSelectedLinkAndTheRequestIsRecorded) {
   EXPECT_EQ(form->Edit8->text(), "PPPPPP#VAR#");
   EXPECT_EQ(form->Memo10->toPlainText(), "");
   EXPECT_EQ(form->TxFrame, "PPPPPP#VAR#");
-  EXPECT_EQ(form->Request.PendingRequest, request::kLinkCheck);
-  EXPECT_EQ(form->Request.TimeoutKind, timeout::kLink);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::LinkCheck);
+  EXPECT_EQ(form->Request.TimeoutKind, Timeout::Link);
   EXPECT_TRUE(form->Timer3.enabled());
   EXPECT_EQ(form->Timer3.interval(), 3000);
   EXPECT_TRUE(messages.entries.empty());  // a closed link drops the frame silently

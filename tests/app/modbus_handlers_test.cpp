@@ -33,8 +33,8 @@ class ModbusTestTest : public HandlerTest {
     form->Memo10->setPlainText("old");
   }
   void expectRecorded() const {
-    EXPECT_EQ(form->Request.PendingRequest, 302);
-    EXPECT_EQ(form->Request.TimeoutKind, 1);
+    EXPECT_EQ(form->Request.PendingRequest, RequestKind::ModbusTest);
+    EXPECT_EQ(form->Request.TimeoutKind, Timeout::Link);
     EXPECT_TRUE(form->Timer3.enabled());
     EXPECT_EQ(form->Timer3.interval(), 3000);
   }
@@ -125,7 +125,7 @@ TEST_F(ModbusTestTest, FieldThatIsNotAnIntegerStopsBeforeSending) {
     EXPECT_EQ(messages.errors(), QStringList{c.error});
     EXPECT_TRUE(serial.writes.empty());
     EXPECT_TRUE(tcp.sentBuf.empty());
-    EXPECT_EQ(form->Request.PendingRequest, 0);
+    EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
     EXPECT_FALSE(form->Timer3.enabled());
     // The serial path has emptied the displays before it read the fields.
     const QString displays = c.link == kSerial ? QString() : QString("old");
@@ -156,14 +156,14 @@ TEST_F(ModbusTestTest, ReplyIsShownAsHexAndStaysPending) {
     c.deliver(reply);
     clock.advance(c.intakeWait);
     EXPECT_EQ(form->Memo10->toPlainText().toStdString(), BytesToHexText(reply));
-    EXPECT_EQ(form->Request.PendingRequest, 302);
+    EXPECT_EQ(form->Request.PendingRequest, RequestKind::ModbusTest);
     EXPECT_FALSE(form->Timer3.enabled());
 
     // Nothing checks the reply; a later chunk is shown the same way.
     c.deliver(exception);
     clock.advance(c.intakeWait);
     EXPECT_EQ(form->Memo10->toPlainText().toStdString(), BytesToHexText(exception));
-    EXPECT_EQ(form->Request.PendingRequest, 302);
+    EXPECT_EQ(form->Request.PendingRequest, RequestKind::ModbusTest);
 
     clock.advance(5000);
     EXPECT_TRUE(messages.entries.empty());
@@ -204,7 +204,7 @@ TEST_F(CalculatorTest, ShowsTheSingleValueOfFourBytes) {
   }
   EXPECT_TRUE(messages.entries.empty());
   EXPECT_TRUE(serial.writes.empty());
-  EXPECT_EQ(form->Request.PendingRequest, 0);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
 }
 
 TEST_F(CalculatorTest, RefusedTextKeepsTheShownValue) {

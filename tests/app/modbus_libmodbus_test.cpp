@@ -306,7 +306,7 @@ TEST_F(LibmodbusTest, RtuRequestIsServedAndItsReplyShownAsHex) {
     setFields(c.slave, c.start, c.count);
     ASSERT_TRUE(sendAndWaitForReply());
     EXPECT_EQ(form->Memo10->toPlainText().toStdString(), BytesToHexText(FromHex(c.reply)));
-    EXPECT_EQ(form->Request.PendingRequest, 302);
+    EXPECT_EQ(form->Request.PendingRequest, RequestKind::ModbusTest);
   }
   slave.stop();
 
@@ -339,7 +339,7 @@ TEST_F(LibmodbusTest, TcpRequestIsServedAndItsReplyShownAsHex) {
   ASSERT_TRUE(sendAndWaitForReply());
   const std::string reply = "00 01 00 00 00 17 01 03 14" + RegistersHex(0, 10);
   EXPECT_EQ(form->Memo10->toPlainText().toStdString(), DisplayHex(reply));
-  EXPECT_EQ(form->Request.PendingRequest, 302);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::ModbusTest);
 
   form->Button11->click();  // disconnect before the slave goes
   slave.stop();

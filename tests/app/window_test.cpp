@@ -94,8 +94,8 @@ class WindowTest : public FormTest {
         value += " text=" + shown(widget);
       state.insert(name, value);
     }
-    state.insert("PendingRequest", QString::number(form->Request.PendingRequest));
-    state.insert("TimeoutKind", QString::number(form->Request.TimeoutKind));
+    state.insert("PendingRequest", QString::number(CodeOf(form->Request.PendingRequest)));
+    state.insert("TimeoutKind", QString::number(CodeOf(form->Request.TimeoutKind)));
     state.insert("timers", QString("%1 %2 %3")
                                .arg(form->Timer2.enabled())
                                .arg(form->Timer3.enabled())
@@ -390,7 +390,7 @@ TEST_F(WindowTest, StartUpStateOfLinksTimersAndButtons) {
   EXPECT_EQ(form->Timer2.interval(), 300);
   EXPECT_EQ(form->Timer3.interval(), 1000);
   EXPECT_EQ(form->Timer4.interval(), 1000);
-  EXPECT_EQ(form->Request.PendingRequest, 0);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
   EXPECT_FALSE(form->SerialOpen);
   EXPECT_TRUE(serial.opens.empty());
   EXPECT_FALSE(tcp.active());
@@ -440,7 +440,7 @@ TEST_F(WindowTest, LinkSelectorSwitchesBetweenTheTwoLayouts) {
 TEST_F(WindowTest, SwitchingPagesChangesNoState) {
   form->Edit8->setText("QQQ#QX#");
   form->Memo10->setPlainText("reply");
-  form->Request.PendingRequest = request::kSystemQuery;
+  form->Request.PendingRequest = RequestKind::SystemQuery;
   form->Timer3.start();
   const QMap<QString, QString> before = snapshot();
   for (int index : {1, 2, 3, 4, 0, 2}) {
@@ -458,15 +458,15 @@ TEST_F(WindowTest, SwitchingPagesChangesNoState) {
 TEST_F(WindowTest, ClearBufferEmptiesOnlyTheReceiveDisplay) {
   form->Edit8->setText("PPPPPP#VAR#");
   form->Memo10->setPlainText("QV:1.0\nsecond line");
-  form->Request.PendingRequest = request::kLinkCheck;
-  form->Request.TimeoutKind = timeout::kLink;
+  form->Request.PendingRequest = RequestKind::LinkCheck;
+  form->Request.TimeoutKind = Timeout::Link;
   form->Timer3.setInterval(3000);
   form->Timer3.start();
   form->Button26->click();
   EXPECT_EQ(form->Memo10->toPlainText(), "");
   EXPECT_EQ(form->Edit8->text(), "PPPPPP#VAR#");
-  EXPECT_EQ(form->Request.PendingRequest, request::kLinkCheck);
-  EXPECT_EQ(form->Request.TimeoutKind, timeout::kLink);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::LinkCheck);
+  EXPECT_EQ(form->Request.TimeoutKind, Timeout::Link);
   EXPECT_TRUE(form->Timer3.enabled());
   EXPECT_TRUE(serial.writes.empty());
 }

@@ -17,6 +17,7 @@
 #include "link/qt_serial_link.h"
 #include "link/qt_tcp_client.h"
 #include "support/recording_sinks.h"
+#include "support/request_print.h"
 #include "support/sim_process.h"
 
 namespace kv::test {

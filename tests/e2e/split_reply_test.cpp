@@ -57,7 +57,8 @@ TEST_P(SplitReplyTest, SystemReplyInTwoPieces) {
   form->Button23->click();
   ASSERT_NO_FATAL_FAILURE(waitFor([&] { return settled() && memo() == expectedChunk; }, "the last chunk"));
   EXPECT_EQ(form->Request.RxText, expectedChunk);
-  EXPECT_EQ(form->Request.PendingRequest, request::kSystemQuery) << "a system query stays pending";
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::SystemQuery)
+      << "a system query stays pending";
   EXPECT_TRUE(messages.entries.empty()) << shown();
 
   if (c.oneChunk) {

@@ -90,8 +90,8 @@ TEST_P(SimLinkTest, LinkCheckIsAnsweredAndDecoded) {
   EXPECT_EQ(form->Edit8->text(), "PPPPPP#VAR#");
   EXPECT_NE(memo().find("QV:"), std::string::npos) << shown();
   // Both are cleared only by the decode of the link-check reply.
-  EXPECT_EQ(form->Request.PendingRequest, request::kNone);
-  EXPECT_EQ(form->Request.TimeoutKind, timeout::kNone);
+  EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);
+  EXPECT_EQ(form->Request.TimeoutKind, Timeout::None);
 }
 
 TEST_P(SimLinkTest, SystemQueryShowsTheSettingsAndReadsBackWhatWasSet) {

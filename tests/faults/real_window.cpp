@@ -1,28 +1,31 @@
 #include "faults/real_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "support/form_fixture.h"
 #include "support/wait_until.h"
 
 namespace kv::test {
 
-RealWindow::RealWindow() {
+namespace {
+
+std::unique_ptr<WindowAssembly> Assemble(WindowAssembly::Parts parts) {
   EnsureQtApplication();
-  form = std::make_unique<TForm1>(FormDeps{clock, loggedSerial, loggedTcp, messages, launcher,
-                                           QString("/opt/kv730r"), '.', &log});
-  const auto pending = [this] { return form->Request.PendingRequest; };
-  loggedSerial.setPendingSource(pending);
-  loggedTcp.setPendingSource(pending);
+  return std::make_unique<WindowAssembly>(std::move(parts));
+}
+
+}  // namespace
+
+RealWindow::RealWindow()
+    : window_(Assemble({clock, serial, tcp, messages, launcher, QString("/opt/kv730r"), '.'})),
+      log(window_->traffic()),
+      form(&window_->form()) {
   form->Edit2->setText("127.0.0.1");  // never the window's default address
   form->show();
 }
 
-RealWindow::~RealWindow() {
-  loggedSerial.setPendingSource(nullptr);
-  loggedTcp.setPendingSource(nullptr);
-  form.reset();
-}
+RealWindow::~RealWindow() = default;
 
 void RealWindow::selectLink(int position) {
   form->ComboBox2->SetItemIndex(position);
@@ -67,10 +70,11 @@ void RealWindow::startConnecting(quint16 port) {
   const bool decoded = WaitUntil([&] { return form->Button23->isEnabled() && settled(); }, kWaitMs);
   form->Button23->setEnabled(true);
   if (!decoded || form->Request.RxText.find("QV:") == std::string::npos ||
-      form->Request.PendingRequest != request::kNone || form->Request.TimeoutKind != timeout::kNone)
+      form->Request.PendingRequest != RequestKind::None ||
+      form->Request.TimeoutKind != Timeout::None)
     return ::testing::AssertionFailure() << "no good link-check reply decoded; received: "
                                          << form->Memo10->toPlainText().left(80).toStdString()
-                                         << "; pending " << form->Request.PendingRequest;
+                                         << "; pending " << CodeOf(form->Request.PendingRequest);
   return ::testing::AssertionSuccess();
 }
 

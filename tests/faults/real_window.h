@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "app/form.h"
+#include "app/window_assembly.h"
 #include "support/gateway_texts.h"
-#include "link/logging_links.h"
 #include "link/qt_clock.h"
 #include "link/qt_serial_link.h"
 #include "link/qt_tcp_client.h"
 #include "link/traffic_log.h"
 #include "support/recording_sinks.h"
+#include "support/request_print.h"
 
 namespace kv::test {
 
@@ -54,12 +55,15 @@ class RealWindow {
   QtClock clock;
   QtSerialLink serial{clock};
   QtTcpClient tcp;
-  TrafficLog log{clock};
-  LoggingSerialLink loggedSerial{serial, log};
-  LoggingTcpClient loggedTcp{tcp, log};
   RecordingMessageSink messages;
   RecordingLauncher launcher;
-  std::unique_ptr<TForm1> form;
+
+ private:
+  std::unique_ptr<WindowAssembly> window_;
+
+ public:
+  TrafficLog& log;
+  TForm1* form;
 };
 
 // The message boxes that match none of the patterns, each as "message: text" or "error: text".

@@ -29,6 +29,9 @@
 namespace kv {
 namespace {
 
+// The log's words for a frame come from the protocol libraries, which these tests leave out.
+std::string AnyFrame(std::string_view) { return "frame"; }
+
 using engine::Exchange;
 using engine::ExchangeEngine;
 using engine::ExchangeResult;
@@ -109,7 +112,7 @@ class SerialEnginePortTest : public ::testing::Test {
   ManualClock clock;
   TrafficLog log{clock, [] { return std::string("12:00:00.000"); }};
   test::FakeSerialLink fake{&clock};
-  LoggingSerialLink logged{fake, log};
+  LoggingSerialLink logged{fake, log, AnyFrame};
   ExchangeEngine engine{clock};
   SerialEnginePort port{engine, logged, clock};
   Records rec;
@@ -245,7 +248,7 @@ class TcpEnginePortTest : public ::testing::Test {
   ManualClock clock;
   TrafficLog log{clock, [] { return std::string("12:00:00.000"); }};
   test::FakeTcpClient fake{&clock};
-  LoggingTcpClient logged{fake, log};
+  LoggingTcpClient logged{fake, log, AnyFrame};
   ExchangeEngine engine{clock};
   TcpEnginePort port{engine, logged};
   Records rec;
@@ -326,7 +329,7 @@ TEST(SerialEnginePortOnAPseudoTerminal, TheReplyEndsBeforeTheLinkHasCutItsChunk)
   QtClock clock;
   QtSerialLink serial(clock);
   TrafficLog log(clock);
-  LoggingSerialLink logged(serial, log);
+  LoggingSerialLink logged(serial, log, AnyFrame);
   ExchangeEngine engine(clock);
   SerialEnginePort port(engine, logged, clock);
   Records rec;

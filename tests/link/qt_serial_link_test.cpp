@@ -17,6 +17,7 @@
 #include "link/errors.h"
 #include "link/qt_clock.h"
 #include "link/qt_serial_link.h"
+#include "support/log_capture.h"
 
 namespace kv {
 namespace {
@@ -107,6 +108,18 @@ TEST_F(QtSerialLinkTest, OpensAPseudoTerminalWithLinesSetAndWritesThroughIt) {
   EXPECT_EQ(pty.read(frame.size() + 7), frame + "QQQ#QX#");
   RunEventsFor(50);
   EXPECT_TRUE(losses.empty());
+}
+
+TEST_F(QtSerialLinkTest, DeveloperLogShowsWhatIsWrittenAndReadAsHexOnceSwitchedOn) {
+  link.open(SettingsFor(pty.path()));
+  EXPECT_TRUE(link.write("QQ"));  // before the log is switched on: not logged
+  test::LogCapture log("kv.link");
+  EXPECT_TRUE(link.write(std::string("Q\x00\xFF", 3)));
+  pty.write("QV:1");
+  ASSERT_TRUE(WaitUntil([&] { return !chunks.empty(); }));
+  const QString device = QString::fromStdString(pty.path());
+  EXPECT_EQ(log.lines, (QStringList{"serial " + device + " wrote 3 of 3 bytes: 51 00 FF",
+                                    "serial " + device + " read 4 bytes: 51 56 3A 31"}));
 }
 
 TEST_F(QtSerialLinkTest, AnyBaudRateAndEachParityOpen) {

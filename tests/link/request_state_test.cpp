@@ -3,12 +3,13 @@
 #include <string>
 
 #include "link/request_state.h"
+#include "support/request_print.h"
 
 namespace kv {
 namespace {
 
 struct IntakeCase {
-  int code;
+  RequestKind code;
   IntakeAction action;
 };
 
@@ -29,19 +30,19 @@ constexpr IntakeAction kTextClear{false, false, true};
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, IntakeTable,
-    ::testing::Values(IntakeCase{request::kLinkCheck, kTextDecode},
-                      IntakeCase{request::kSystemQuery, kTextDecode},
-                      IntakeCase{request::kChannelQuery, kTextDecode},
-                      IntakeCase{request::kHartCommand0, kHexDecode},
-                      IntakeCase{request::kHartCommand3, kHexDecode},
-                      IntakeCase{request::kHartManual, kHexKeep},
-                      IntakeCase{request::kModbusTest, kHexKeep},
-                      IntakeCase{request::kSetting, kTextClear},
-                      IntakeCase{request::kNone, kTextClear},
-                      IntakeCase{101, kTextClear},
-                      IntakeCase{-1, kTextClear}),
+    ::testing::Values(IntakeCase{RequestKind::LinkCheck, kTextDecode},
+                      IntakeCase{RequestKind::SystemQuery, kTextDecode},
+                      IntakeCase{RequestKind::ChannelQuery, kTextDecode},
+                      IntakeCase{RequestKind::HartCommand0, kHexDecode},
+                      IntakeCase{RequestKind::HartCommand3, kHexDecode},
+                      IntakeCase{RequestKind::HartManual, kHexKeep},
+                      IntakeCase{RequestKind::ModbusTest, kHexKeep},
+                      IntakeCase{RequestKind::Setting, kTextClear},
+                      IntakeCase{RequestKind::None, kTextClear},
+                      IntakeCase{static_cast<RequestKind>(101), kTextClear},
+                      IntakeCase{static_cast<RequestKind>(-1), kTextClear}),
     [](const auto& info) {
-      const int code = info.param.code;
+      const int code = CodeOf(info.param.code);
       return code < 0 ? "CodeMinus" + std::to_string(-code) : "Code" + std::to_string(code);
     });
 
@@ -81,17 +82,17 @@ TEST(RequestState, TcpTextKeepsEverything) {
 TEST(RequestState, ReceiveDisplayIsTextOrHexOfTheKeptCharacters) {
   RequestState state;
   StoreSerialChunk(state, std::string("\x02\x80QV:\xff", 6));
-  EXPECT_EQ(ReceiveDisplayText(state, request::kHartCommand0), "02 80 51 56 3A FF ");
-  EXPECT_EQ(ReceiveDisplayText(state, request::kModbusTest), "02 80 51 56 3A FF ");
-  EXPECT_EQ(ReceiveDisplayText(state, request::kLinkCheck), std::string("\x02\x80QV:\xff", 6));
-  EXPECT_EQ(ReceiveDisplayText(state, request::kNone), std::string("\x02\x80QV:\xff", 6));
+  EXPECT_EQ(ReceiveDisplayText(state, RequestKind::HartCommand0), "02 80 51 56 3A FF ");
+  EXPECT_EQ(ReceiveDisplayText(state, RequestKind::ModbusTest), "02 80 51 56 3A FF ");
+  EXPECT_EQ(ReceiveDisplayText(state, RequestKind::LinkCheck), std::string("\x02\x80QV:\xff", 6));
+  EXPECT_EQ(ReceiveDisplayText(state, RequestKind::None), std::string("\x02\x80QV:\xff", 6));
 
   // A long serial chunk shows as hex only as far as the text goes: 255 bytes.
   StoreSerialChunk(state, std::string(300, '\x41'));
-  const std::string hex = ReceiveDisplayText(state, request::kHartManual);
+  const std::string hex = ReceiveDisplayText(state, RequestKind::HartManual);
   EXPECT_EQ(hex.size(), 255u * 3);
   EXPECT_EQ(hex.substr(0, 6), "41 41 ");
-  EXPECT_EQ(ReceiveDisplayText(state, request::kSetting), std::string(255, '\x41'));
+  EXPECT_EQ(ReceiveDisplayText(state, RequestKind::Setting), std::string(255, '\x41'));
 }
 
 }  // namespace

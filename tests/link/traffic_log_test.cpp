@@ -8,8 +8,7 @@
 
 #include "link/manual_clock.h"
 #include "link/request_state.h"
-#include "link/request_words.h"
-#include "modbus/read_request.h"
+#include "support/request_print.h"
 
 namespace kv {
 namespace {
@@ -38,11 +37,12 @@ TEST(TrafficLog, KeepsEntriesInOrderWithTheirTimes) {
   ManualClock clock;
   clock.advance(5000);
   TrafficLog log(clock, Counter());
-  log.append(Direction::Sent, "COM4", 0, "system query", "QQQ#QX#");
+  log.append(Direction::Sent, "COM4", RequestKind::None, "system query", "QQQ#QX#");
   clock.advance(320);
-  log.append(Direction::Received, "COM4", 202, "system query", std::string("QX\0\xFF", 4));
+  log.append(Direction::Received, "COM4", RequestKind::SystemQuery, "system query",
+             std::string("QX\0\xFF", 4));
   clock.advance(1000);
-  log.append(Direction::Sent, "127.0.0.1:7000", 0, "link check", "PPPPPP#VAR#");
+  log.append(Direction::Sent, "127.0.0.1:7000", RequestKind::None, "link check", "PPPPPP#VAR#");
 
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(TrafficColumns(log.at(0)),
@@ -50,7 +50,7 @@ TEST(TrafficLog, KeepsEntriesInOrderWithTheirTimes) {
                                       "51 51 51 23 51 58 23", "QQQ#QX#"}));
   EXPECT_EQ(TrafficColumns(log.at(1)),
             (std::vector<std::string>{"320", "T2", "received", "COM4", "system query", "51 58 00 FF", "QX.."}));
-  EXPECT_EQ(log.at(1).pendingRequest, 202);
+  EXPECT_EQ(log.at(1).pendingRequest, RequestKind::SystemQuery);
   EXPECT_EQ(log.at(2).elapsed, 1320);
   EXPECT_EQ(log.at(2).link, "127.0.0.1:7000");
 }
@@ -62,7 +62,7 @@ TEST(TrafficLog, KeepsTheMostRecentTenThousand) {
   log.addListener(&recorder);
   const std::size_t total = TrafficLog::kCapacity + 3;
   for (std::size_t i = 0; i < total; ++i) {
-    log.append(Direction::Sent, "COM1", 0, "", std::to_string(i));
+    log.append(Direction::Sent, "COM1", RequestKind::None, "", std::to_string(i));
     clock.advance(1);
   }
   ASSERT_EQ(log.size(), 10000u);
@@ -76,7 +76,7 @@ TEST(TrafficLog, KeepsTheMostRecentTenThousand) {
                                             "appended " + std::to_string(total - 1) + "@10000"}));
   EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "-@10000"), 3);
   log.removeListener(&recorder);
-  log.append(Direction::Sent, "COM1", 0, "", "after");
+  log.append(Direction::Sent, "COM1", RequestKind::None, "", "after");
   EXPECT_EQ(recorder.calls.back(), "appended " + std::to_string(total - 1) + "@10000");
 }
 
@@ -85,12 +85,12 @@ TEST(TrafficLog, ClearStartsTheTimesAgain) {
   TrafficLog log(clock, Counter());
   Recorder recorder(log);
   log.addListener(&recorder);
-  log.append(Direction::Sent, "COM1", 0, "", "a");
+  log.append(Direction::Sent, "COM1", RequestKind::None, "", "a");
   clock.advance(700);
   log.clear();
   EXPECT_EQ(log.size(), 0u);
   clock.advance(50);
-  log.append(Direction::Sent, "COM1", 0, "", "b");
+  log.append(Direction::Sent, "COM1", RequestKind::None, "", "b");
   EXPECT_EQ(log.at(0).elapsed, 0);
   EXPECT_EQ(recorder.calls, (std::vector<std::string>{"+0@0", "appended a@1", "clear@1", "cleared@0",
                                                       "+0@0", "appended b@1"}));
@@ -108,10 +108,11 @@ TEST(TrafficLog, LocalTimeHasMilliseconds) {
 TEST(TrafficCsv, WritesATitleLineAndOneLinePerEntry) {
   ManualClock clock;
   TrafficLog log(clock, Counter());
-  log.append(Direction::Sent, "COM4", 0, DescribeFrame(modbus::RtuReadRequest(1, 0, 10)),
-             modbus::RtuReadRequest(1, 0, 10));
+  const std::string rtuRead("\x01\x03\x00\x00\x00\x0A\xC5\xCD", 8);
+  log.append(Direction::Sent, "COM4", RequestKind::None,
+             "MODBUS RTU read: slave 1, 10 registers from 40001", rtuRead);
   clock.advance(12);
-  log.append(Direction::Received, "COM4", 201, "link check", "QV:\"1,2\"\r\n");
+  log.append(Direction::Received, "COM4", RequestKind::LinkCheck, "link check", "QV:\"1,2\"\r\n");
   std::ostringstream out;
   WriteTrafficCsv(out, log.entries());
   EXPECT_EQ(out.str(),
@@ -126,12 +127,12 @@ TEST(TrafficCsv, WritesATitleLineAndOneLinePerEntry) {
 TEST(TrafficCsv, AHostileChunkIsWrittenAsText) {
   ManualClock clock;
   TrafficLog log(clock, Counter());
-  log.append(Direction::Received, "127.0.0.1:7000", 0, "no request pending",
+  log.append(Direction::Received, "127.0.0.1:7000", RequestKind::None, "no request pending",
              "=HYPERLINK(\"http://x\",\"click\")");
   clock.advance(5);
-  log.append(Direction::Received, "COM4", 202, "system query", "=cmd|' /C calc'!A0");
+  log.append(Direction::Received, "COM4", RequestKind::SystemQuery, "system query", "=cmd|' /C calc'!A0");
   clock.advance(7);
-  log.append(Direction::Received, "COM4", 202, "system query", "-12.5");
+  log.append(Direction::Received, "COM4", RequestKind::SystemQuery, "system query", "-12.5");
   std::ostringstream out;
   WriteTrafficCsv(out, log.entries());
   EXPECT_EQ(out.str(),
@@ -149,52 +150,11 @@ TEST(TrafficCsv, AHostileChunkIsWrittenAsText) {
 TEST(TrafficCsv, CopiedRowsAreTabSeparated) {
   ManualClock clock;
   TrafficLog log(clock, Counter());
-  log.append(Direction::Sent, "COM4", 0, "link check", "PPPPPP#VAR#");
-  log.append(Direction::Received, "COM4", 201, "link check", "QV:1");
+  log.append(Direction::Sent, "COM4", RequestKind::None, "link check", "PPPPPP#VAR#");
+  log.append(Direction::Received, "COM4", RequestKind::LinkCheck, "link check", "QV:1");
   EXPECT_EQ(TrafficRowsText({&log.at(1), &log.at(0)}),
             "0\tT2\treceived\tCOM4\tlink check\t51 56 3A 31\tQV:1\n"
             "0\tT1\tsent\tCOM4\tlink check\t50 50 50 50 50 50 23 56 41 52 23\tPPPPPP#VAR#\n");
 }
-
-TEST(RequestWords, DescribeTheFramesTheToolSends) {
-  const std::string hart0 = std::string(7, '\xFF') + std::string("\x02\x80\x00\x00\x82", 5);
-  const std::string hart3 = std::string(7, '\xFF') + std::string("\x82\xA6\x06\x01\x02\x03\x03\x00\x21", 9);
-  const std::string manual = std::string(7, '\xFF') + std::string("\x02\x80\x0D\x00\x8F", 5);
-  const std::string oddDelimiter = std::string(2, '\xFF') + std::string("\x01\x02", 2);
-  const std::pair<std::string, const char*> cases[] = {
-      {"PPPPPP#VAR#", "link check"},
-      {"QQQ#QX#", "system query"},
-      {"QQQ#QQ2#", "channel query 3"},
-      {"QQQ#QQ/#", "channel query"},
-      {"QQS#MD:1#", "set command MD (working mode)"},
-      {"QQS#BA1:30#", "set command BA1 (RS485 baud rate and parity)"},
-      {"QQS#DFOT0:00000#", "set command DFOT (data formats)"},
-      {"QQS#XISH0:1.000,1.000,1.000,1.000#", "set command XISH (coefficients)"},
-      {"QQS#HCS:1#", "set command HCS (transparent-mode channel)"},
-      {"QQS#ZZZ#", "set command"},
-      {"VLTRAX#PCBSN:00000000,001#", "factory command"},
-      {hart0, "HART command 0"},
-      {hart3, "HART command 3"},
-      {manual, "HART command 13"},
-      {oddDelimiter, "HART frame"},
-      {modbus::RtuReadRequest(1, 0, 10), "MODBUS RTU read: slave 1, 10 registers from 40001"},
-      {modbus::TcpReadRequest(3, 20, 4), "MODBUS TCP read: unit 3, 4 registers from 40021"},
-      {"hello", "unrecognised frame"},
-      {"", "unrecognised frame"},
-  };
-  for (const auto& [frame, words] : cases) EXPECT_EQ(DescribeFrame(frame), words) << words;
-}
-
-TEST(RequestWords, DescribeThePendingRequest) {
-  const std::pair<int, const char*> cases[] = {
-      {request::kNone, "no request pending"},       {request::kHartCommand0, "HART command 0"},
-      {request::kHartCommand3, "HART command 3"},   {request::kHartManual, "hand-typed HART frame"},
-      {request::kSetting, "set command"},           {request::kLinkCheck, "link check"},
-      {request::kSystemQuery, "system query"},      {request::kChannelQuery, "channel query"},
-      {request::kModbusTest, "MODBUS read test"},   {999, "request 999"},
-  };
-  for (const auto& [code, words] : cases) EXPECT_EQ(DescribeRequest(code), words);
-}
-
 }  // namespace
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include "support/fake_serial_link.h"
 #include "support/fake_tcp_client.h"
 #include "support/recording_sinks.h"
+#include "support/request_print.h"
 
 namespace kv::test {
 

@@ -3,7 +3,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "link/request_state.h"
+#include "link/request_kind.h"
 
 CommissioningPage::CommissioningPage(kv::TrafficLog& log, ModbusReplyPanel::SettingsSource channelSettings,
                                      char decimalSeparator, QWidget* parent)
@@ -44,19 +44,24 @@ void CommissioningPage::appended(const kv::TrafficEntry& entry) {
     return;
   }
   switch (entry.pendingRequest) {
-    case kv::request::kModbusTest:
+    case kv::RequestKind::ModbusTest:
       if (modbusRequest_)
         ModbusReply->showReply(*modbusRequest_, entry.bytes);
       else
         ModbusReply->showReplyWithoutRequest();
       break;
-    case kv::request::kHartCommand0:
+    case kv::RequestKind::HartCommand0:
       HartReply->showReply(entry.bytes, 0);
       break;
-    case kv::request::kHartCommand3:
+    case kv::RequestKind::HartCommand3:
       HartReply->showReply(entry.bytes, 3);
       break;
-    default:
-      break;
+    case kv::RequestKind::None:
+    case kv::RequestKind::HartManual:
+    case kv::RequestKind::Setting:
+    case kv::RequestKind::LinkCheck:
+    case kv::RequestKind::SystemQuery:
+    case kv::RequestKind::ChannelQuery:
+      break;  // not decoded on this page
   }
 }

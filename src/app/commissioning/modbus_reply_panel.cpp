@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
-#include "link/request_words.h"
+#include "app/frame_words.h"
 #include "modbus/read_request.h"
 
 namespace {
@@ -23,7 +23,7 @@ std::string RequestWords(const kv::modbus::ReadRequest& request) {
   const std::string frame = request.transport == kv::modbus::Transport::Rtu
                                 ? kv::modbus::RtuReadRequest(request.unit, request.start, request.quantity)
                                 : kv::modbus::TcpReadRequest(request.unit, request.start, request.quantity);
-  return kv::DescribeFrame(frame);
+  return DescribeFrame(frame);
 }
 
 }  // namespace
