@@ -9,12 +9,11 @@
 #include "codec/integer_text.h"
 #include "gateway/channel_frames.h"
 #include "gateway/channel_reply.h"
+#include "gateway/setting_lists.h"
 #include "link/errors.h"
 
 namespace {
 
-constexpr int kChannelCount = 8;
-constexpr std::size_t kCustomCommandCap = 14;  // bytes of a custom read command
 constexpr int kCoefficientKeyLimit = 4;        // more characters than this take no further key
 constexpr char16_t kBackspace = 8;
 
@@ -66,7 +65,7 @@ void FilterCoefficientKey(const QLineEdit& edit, QChar& key) {
 void SendCustomCommand(TForm1& form, int number, const VclComboBox& enable, const QLineEdit& hexText) {
   const auto build = [&]() -> std::optional<std::string> {
     const kv::HexTextResult parsed =
-        kv::HexTextToBytes(TForm1::Bytes(hexText.text()), kCustomCommandCap);
+        kv::HexTextToBytes(TForm1::Bytes(hexText.text()), kv::gw::kMaxCommandBytes);
     if (parsed.error != kv::HexTextError::None) {
       form.ShowMessage(kv::HexTextMessage(parsed.error));
       return std::nullopt;
@@ -113,7 +112,7 @@ void TForm1::ComboBox41Change() {
 void TForm1::ComboBox30Change() {
   const int channel = ComboBox30->ItemIndex();
   ComboBox41->SetItemIndex(channel);  // runs no ComboBox41Change: nothing is sent or reset
-  if (channel >= 0 && channel < kChannelCount) ShowRegisters(*this, channel);
+  if (channel >= 0 && channel < kv::gw::kChannelCount) ShowRegisters(*this, channel);
 }
 
 // ---- Channel commands -------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "app/form.h"
 #include "app/request_log.h"
+#include "gateway/link_check_reply.h"
 #include "gateway/system_frames.h"
 #include "link/errors.h"
 
@@ -168,7 +169,7 @@ void TForm1::Button6Click() {
 }
 
 void TForm1::DecodeLinkCheckReply() {
-  if (Request.RxText.find("QV:") == std::string::npos) return;
+  if (!kv::gw::DecodeLinkCheckReply(Request.RxText).valid) return;
   for (QPushButton* button : {Button16, Button21, Button24, Button29, Button27, Button9, Button7,
                               Button10, Button17, Button18, Button12, Button31, Button23})
     button->setEnabled(true);
