@@ -9,13 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "modbus/modbus_constants.h"
+
 namespace kv::sim {
 
-constexpr std::uint8_t kReadHoldingRegisters = 0x03;
-constexpr std::uint8_t kIllegalFunction = 0x01;
-constexpr std::uint8_t kIllegalDataAddress = 0x02;
-constexpr std::uint8_t kIllegalDataValue = 0x03;
-constexpr int kMaxReadQuantity = 125;
+using modbus::kIllegalDataAddress;
+using modbus::kIllegalDataValue;
+using modbus::kIllegalFunction;
+using modbus::kMaxReadQuantity;
+using modbus::kReadHoldingRegisters;
 
 // The reply PDU (function code onward) to a request PDU.
 std::string AnswerPdu(std::string_view pdu, std::span<const std::uint16_t> registers);
