@@ -1,4 +1,19 @@
 // The command cycle every gateway, HART and MODBUS command runs through.
+//
+// A request's life, from the send to the decode:
+//  1. RunCommand (here) empties the displays, builds and shows the frame, sends it with
+//     SendFrame, and RecordRequest (both in form_helpers.cpp) sets PendingRequest and
+//     TimeoutKind and starts Timer3, the reply time-out.
+//  2. The link delivers the reply: a serial chunk once no byte has come for 100 ms
+//     (link/read_gap_chunker.cpp), or a TCP read event. connectHandlers (form.cpp) posts it
+//     through the event gate Gate.
+//  3. The intake, Comm1ReceiveData or ClientSocket1Read (handlers_link.cpp), holds the gate
+//     300 ms (serial) or 500 ms (TCP) so that more of the reply can arrive (link/event_gate.cpp);
+//     then it stores the chunk (link/request_state.cpp) and takeIn shows it, stops Timer3 and,
+//     where the pending kind's row says so (link/request_kind.cpp), starts Timer2.
+//  4. Timer2's single tick, 300 ms later, hands the reply to the pending kind's decoder
+//     (Timer2Timer, handlers_link.cpp). Without a reply, Timer3's tick shows the time-out message
+//     of TimeoutKind instead (Timer3Timer, handlers_link.cpp; link/timeout_kind.cpp).
 #include "app/form.h"
 #include "app/request_log.h"
 #include "codec/hex_display.h"

@@ -103,7 +103,8 @@ void TForm1::ComboBox41Change() {
   Edit14->setText(QString());  // Edit14Change empties Edit18 as well
   Edit6->clear();
 
-  // The serial port, whichever link ComboBox2 selects.
+  // The serial port on purpose, whichever link ComboBox2 selects: the switch acts only while the
+  // port is open (above), and its query goes where that check looked.
   RunCommand(
       [channel] { return kv::gw::ChannelQueryFrame(channel); },
       {.request = kv::RequestKind::ChannelQuery, .route = CommandOptions::Route::SerialPort});
@@ -150,8 +151,9 @@ void TForm1::Button21Click() {
       {.request = kv::RequestKind::Setting});
 }
 
-// The coefficients go out as typed and have no time-out of their own: the pending request
-// stays, so the answer is taken in under it.
+// The coefficients go out as typed. On purpose no request and no time-out of their own: the answer
+// is taken in under whatever request is pending (after a channel query, the channel decoder reads
+// it).
 void TForm1::Button15Click() {
   RunCommand(
       [this] {

@@ -46,6 +46,8 @@ void TForm1::Button1Click() {
 void TForm1::Timer4Timer() {
   Timer4.stop();
   SerialOpen = false;
+  // "open serial", not "open": the caption shows that the RS485 command closed the port, not a
+  // click.
   Button1->setText("open serial");
   Comm1.close();
 }
