@@ -23,6 +23,7 @@ void TForm1::RunCommand(const FrameBuilder& build, const CommandOptions& options
   using Shown = CommandOptions::Shown;
   using Route = CommandOptions::Route;
 
+  StopJobForCommand();  // the link is the operator's again, before anything happens
   if (options.displays == Displays::EmptiedFirst) ClearDisplays();
   std::optional<std::string> built = build();
   if (!built) return;  // refused: the builder has told the operator why

@@ -22,10 +22,13 @@ TForm1::TForm1(const FormDeps& deps, QWidget* parent)
       Timer2(deps.clock, kTimer2Interval, &Gate),
       Timer3(deps.clock, kTimer3Interval, &Gate),
       Timer4(deps.clock, kTimer4Interval, &Gate),
+      Engine(deps.clock),
       messages_(deps.messages),
       launcher_(deps.launcher),
       programDir_(deps.programDir),
-      decimalSeparator_(deps.decimalSeparator) {
+      decimalSeparator_(deps.decimalSeparator),
+      serialEnginePort_(Engine, deps.serial, deps.clock),
+      tcpEnginePort_(Engine, deps.tcp) {
   buildWindowFrame();
   buildCommissioningPage(deps);
   connectHandlers();
@@ -33,6 +36,8 @@ TForm1::TForm1(const FormDeps& deps, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+  // A port gives the link back the window's own handlers: it must do so before they go.
+  giveLinkBack();
   // The links outlive the window: none of their events may reach it any more.
   Comm1.onReceive = nullptr;
   Comm1.onLost = nullptr;

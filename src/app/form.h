@@ -24,7 +24,10 @@
 #include "app/widgets/filtered_edit.h"
 #include "app/widgets/vcl_combo_box.h"
 #include "hart/hart_identity.h"
+#include "engine/exchange_engine.h"
+#include "engine/job.h"
 #include "link/clock.h"
+#include "link/engine_port.h"
 #include "link/event_gate.h"
 #include "link/port_discovery.h"
 #include "link/request_state.h"
@@ -212,6 +215,8 @@ class TForm1 : public QMainWindow {
   kv::Timer Timer2;    // 300 ms: reply intake to decoding
   kv::Timer Timer3;    // reply time-out: 1000 ms as created, 3000 ms once a sender set it
   kv::Timer Timer4;    // closes the serial port after the RS485 command
+  // Runs multi-step jobs (a whole gateway read, an apply) on the window's link; see RunJob.
+  kv::engine::ExchangeEngine Engine;
 
   // ---- Shared state ------------------------------------------------------------------------
   kv::RequestState Request;  // PendingRequest, TimeoutKind, RxText, RxBytes
@@ -319,6 +324,21 @@ class TForm1 : public QMainWindow {
   // Decimal text of the user's locale for floating values.
   char DecimalSeparator() const { return decimalSeparator_; }
 
+  // ---- Jobs of the exchange engine (link_jobs.cpp) ----------------------------------------
+  // The reason a job gives when an operator command on the original pages stopped it.
+  static constexpr const char* kStoppedByCommand = "stopped by a command on another page";
+  // Runs `job` on the link ComboBox2 selects (the serial port when SerialSelected(), else the
+  // TCP connection). Until the job ends, the link is the job's: the window's intake sees none
+  // of its replies, while the traffic log still records every frame. Any operator command on
+  // the original pages stops the job first (kStoppedByCommand) and then runs as it always does.
+  // False, and nothing happens, while another job runs.
+  bool RunJob(kv::engine::Job job);
+  bool JobRunning() const { return Engine.running(); }
+  // Stops the running job with `reason` (its report says so) and gives the link back.
+  void StopJob(const std::string& reason);
+  // What every operator command that sends or changes a link does first.
+  void StopJobForCommand();
+
  private:
   void buildWindowFrame();
   void buildSystemPage(QWidget* page);
@@ -343,4 +363,8 @@ class TForm1 : public QMainWindow {
   int serialChunksWaiting_ = 0;     // received chunks not yet handed to Comm1ReceiveData
   unsigned socketConnection_ = 0;   // counts connects: late events of an earlier one are dropped
   std::unique_ptr<kv::TrafficLog> ownTraffic_;  // when the program gave none
+  // Lend the window's links to Engine while a job runs.
+  kv::SerialEnginePort serialEnginePort_;
+  kv::TcpEnginePort tcpEnginePort_;
+  void giveLinkBack();
 };

@@ -21,6 +21,7 @@ int ParityOf(int position) { return position >= 0 && position <= 2 ? position : 
 // ---- Serial port ------------------------------------------------------------------------------
 
 void TForm1::Button1Click() {
+  StopJobForCommand();
   if (SerialOpen) {
     SerialOpen = false;
     Button1->setText("open");
@@ -63,12 +64,14 @@ void TForm1::Comm1Lost(const std::string& reason) {
 // ---- TCP client -------------------------------------------------------------------------------
 
 void TForm1::Button8Click() {
+  StopJobForCommand();
   ClientSocket1.setAddress(Edit2->text().toStdString());
   ClientSocket1.setPort(IntOf(Edit34->text()));
   if (!ClientSocket1.active()) SetSocketActive(true);
 }
 
 void TForm1::Button11Click() {
+  StopJobForCommand();
   if (ClientSocket1.active()) SetSocketActive(false);
   Label146->setText("disconnected state");
 }
@@ -108,6 +111,8 @@ void TForm1::ClientSocket1Read() {
   if (ClientSocket1.bytesAvailable() == 0) return;  // an earlier intake took it already
   Gate.holdThen(kTcpIntakeWait, [this] {
     Guard([&] {
+      // A job that took the link since this read event was posted reads its own replies.
+      if (tcpEnginePort_.attached()) return;
       // Bounded per intake; the client reports the rest with a further read event.
       const std::string text = ClientSocket1.receiveText(kv::kTcpIntakeLimit);
       if (text.empty()) return;  // an earlier intake already took it
