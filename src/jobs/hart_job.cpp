@@ -61,7 +61,8 @@ engine::Job HartJob(LinkKind link, int channel, ProgressFn onProgress, HartDone 
   job.name = "HART";
   job.policy = {.atNoAnswer = true, .atBadReply = true};
   job.next = [result, link, channel, onProgress = std::move(onProgress), step = 0](
-                 const engine::ExchangeResult* previous) mutable -> std::optional<engine::Exchange> {
+                 const engine::ExchangeResult* previous) mutable
+             -> std::optional<engine::Exchange> {
     const auto progress = [&](const std::string& name) {
       if (onProgress) onProgress({step, kHartSteps, name});
     };

@@ -88,7 +88,8 @@ TEST(ApplyJob, StopsAtTheFirstFrameRefusedOrUnanswered) {
 
 TEST(ApplyJob, TheRs485SettingsGoLastAndOnlyOnRequest) {
   const gw::GatewayConfig config = test::SampleConfig();
-  const std::string rs485 = gw::Rs485Frame(*config.system.rs485BaudRate, *config.system.rs485Parity);
+  const std::string rs485 =
+      gw::Rs485Frame(*config.system.rs485BaudRate, *config.system.rs485Parity);
   const gw::ApplyPlan without = gw::PlanApply(config, gw::Rs485::Leave);
   const struct {
     const char* name;

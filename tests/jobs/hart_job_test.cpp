@@ -79,7 +79,9 @@ TEST(HartJob, StopsWhenTheChannelChoiceIsRefusedOrTheInstrumentIsSilent) {
     SCOPED_TRACE(c.name);
     std::map<std::string, std::string> replies = Instrument();
     replies[gw::TransparentChannelFrame(2)] = c.channelAnswer;
-    if (!c.command0Answered) replies.erase(hart::Command0Frame(hart::kDefaultPreambleSetting, true));
+    if (!c.command0Answered) {
+      replies.erase(hart::Command0Frame(hart::kDefaultPreambleSetting, true));
+    }
     test::ScriptedGateway gateway(test::Answering(replies));
     std::optional<HartResult> result;
     gateway.run(HartJob(LinkKind::Serial, 2, nullptr,
