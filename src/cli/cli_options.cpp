@@ -30,7 +30,7 @@ const std::vector<OptionSpec>& Specs() {
       {{"start"}, "N", {Command::Modbus}, "modbus: first register address, 0..255 (default 0)"},
       {{"count"}, "N", {Command::Modbus}, "modbus: registers to read, 1..125 (default 10)"},
       {{"config"}, "FILE", {Command::Modbus},
-       "modbus: the channels' formats and coefficients from FILE, not from the gateway"},
+       "modbus: take the channels' formats and coefficients from FILE"},
       {{"channel"}, "N", {Command::Hart}, "hart: the gateway channel, 1..8 (required)"},
       {{"json"}, {}, {Command::Hart}, "hart: print JSON"},
       {{"v", "verbose"}, {}, {}, "print every frame sent and every reply on standard error"},
