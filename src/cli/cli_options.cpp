@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include <QCommandLineParser>
+#include <algorithm>
 #include <array>
 #include <vector>
 
