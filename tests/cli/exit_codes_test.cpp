@@ -1,0 +1,95 @@
+// What a script learns from kv730r-cli's exit code and standard error: a silent gateway, a link
+// that cannot be opened, usage errors; options on either side of the command word; the help.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "cli_process.h"
+
+namespace kv::cli::test {
+namespace {
+
+std::size_t Lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class CliExit : public CliOnLink {};
+
+TEST_P(CliExit, OptionsMayStandBeforeOrAfterTheCommandWord) {
+  const CliRun after = RunCli(QStringList{"read"} + link());
+  const CliRun before = RunCli(link() + QStringList{"read"});
+  ASSERT_EQ(after.exitCode, 0) << Describe(after);
+  ASSERT_EQ(before.exitCode, 0) << Describe(before);
+  // The same file but for the moment of reading.
+  const auto withoutTime = [](std::string json) {
+    const std::size_t at = json.find("\"readAt\"");
+    return at == std::string::npos ? json : json.erase(at, json.find('\n', at) - at);
+  };
+  EXPECT_NE(after.out.find("\"format\": \"kv730r-gateway\""), std::string::npos) << after.out;
+  EXPECT_EQ(withoutTime(before.out), withoutTime(after.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, CliExit, ::testing::Values(Link::Pty, Link::Tcp), LinkName);
+
+// Silence is silence on either link: one is enough here.
+TEST(CliExitCode, AGatewayThatNeverAnswersEndsTheCommandWithExit4) {
+  kv::test::SimProcess sim;
+  ASSERT_TRUE(sim.start({"--fault", "silent", "--no-pty"})) << sim.error();
+  const CliRun run = RunCli({"read", "--tcp", QStringLiteral("127.0.0.1:%1").arg(sim.port())});
+  EXPECT_EQ(run.exitCode, 4) << Describe(run);
+  EXPECT_EQ(Lines(run.err), 1u) << run.err;
+  EXPECT_NE(run.err.find("link check: no answer (no reply within 3000 ms, 2 attempts)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(CliExitCode, ALinkThatCannotBeOpenedIs3AndAWrongCommandLine2) {
+  const struct {
+    QStringList arguments;
+    int exitCode;
+    std::string error;  // the start of the one line on standard error
+  } cases[] = {
+      {{"read", "--tcp", "127.0.0.1:1"}, 3, "kv730r-cli: cannot connect to 127.0.0.1:1: "},
+      {{"read", "--serial", "/nonexistent/tty"}, 3,
+       "kv730r-cli: cannot open serial port /nonexistent/tty: "},
+      {{}, 2, "kv730r-cli: no command"},
+      {{"fetch", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: unknown command \"fetch\""},
+      {{"read"}, 2, "kv730r-cli: choose one link"},
+      {{"read", "--tcp", "127.0.0.1:1", "--serial", "COM1"}, 2, "kv730r-cli: choose one link"},
+      {{"read", "--tcp", "127.0.0.1"}, 2, "kv730r-cli: --tcp takes HOST:PORT"},
+      {{"read", "--tcp", "127.0.0.1:1", "--baud", "19200"}, 2, "kv730r-cli: --baud and --parity"},
+      {{"read", "--serial", "COM1", "--parity", "mark"}, 2, "kv730r-cli: --parity takes none"},
+      {{"read", "--serial", "COM1", "--baud", "fast"}, 2, "kv730r-cli: --baud takes a rate"},
+      {{"apply", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: apply takes one FILE"},
+      {{"read", "x.json", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: read takes no file"},
+      {{"read", "--rs485", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: --rs485 does not belong"},
+      {{"hart", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: hart needs --channel N"},
+      {{"hart", "--channel", "9", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: hart needs --channel"},
+      {{"modbus", "--count", "126", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: --count takes"},
+      {{"read", "--bogus", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: Unknown option 'bogus'"},
+      {{"diff", "/nonexistent/gw.json", "--tcp", "127.0.0.1:1"}, 2,
+       "kv730r-cli: cannot read /nonexistent/gw.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const CliRun run = RunCli(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
+    EXPECT_EQ(run.err.rfind(c.error, 0), 0u) << run.err;
+    EXPECT_EQ(Lines(run.err), 1u) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(CliExitCode, HelpDocumentsTheCommandsOptionsExitCodesAndExamples) {
+  const CliRun run = RunCli({"--help"});
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+  for (const char* part : {"read [-o FILE]", "diff FILE", "apply FILE [--rs485] [--no-verify]",
+                           "modbus [--slave N]", "hart --channel N", "--serial PORT",
+                           "--tcp HOST:PORT", "--verbose", "Exit codes", "Examples"}) {
+    EXPECT_NE(run.out.find(part), std::string::npos) << part;
+  }
+}
+
+}  // namespace
+}  // namespace kv::cli::test
