@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "link/errors.h"
+#include "link/serial_permission.h"
 
 namespace kv::cli {
 namespace {
@@ -44,9 +45,12 @@ std::optional<std::string> LinkSession::openSerial() {
   try {
     tracedSerial_.open(link_.serial);
   } catch (const CommsError& error) {
-    std::string device = SerialDevicePath(link_.serial.portName);
-    device = device == link_.serial.portName ? "" : " (" + device + ")";
-    return "cannot open serial port " + link_.serial.portName + device + ": " + error.message;
+    const std::string path = SerialDevicePath(link_.serial.portName);
+    std::string device = path == link_.serial.portName ? "" : " (" + path + ")";
+    std::string why = error.permissionDenied ? PermissionDeniedAdvice(path)
+                      : error.reason.empty() ? error.message
+                                             : error.message + ": " + error.reason;
+    return "cannot open serial port " + link_.serial.portName + device + ": " + why;
   }
   serialPort_ = std::make_unique<SerialEnginePort>(engine_, tracedSerial_, clock_);
   serialPort_->attach();

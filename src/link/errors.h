@@ -2,6 +2,7 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace kv {
 
@@ -15,8 +16,13 @@ struct ConversionError : UserError {
   using UserError::UserError;
 };
 // Serial open errors ("Error opening serial port", "This serial port already opened", ...).
+// The error box shows `message` only; `reason` keeps the system's own words for why the device
+// did not open ("Permission denied"), for the traffic log and the command-line tool.
 struct CommsError : UserError {
-  using UserError::UserError;
+  explicit CommsError(const std::string& text, std::string why = {}, bool denied = false)
+      : UserError(text), reason(std::move(why)), permissionDenied(denied) {}
+  std::string reason;
+  bool permissionDenied = false;  // the account may not open the device
 };
 // Socket errors ("Asynchronous socket error %d", "No address specified", ...).
 struct SocketError : UserError {

@@ -1,5 +1,6 @@
 #include "link/logging_links.h"
 
+#include "link/errors.h"
 #include "link/request_kind.h"
 
 namespace kv {
@@ -7,7 +8,14 @@ namespace kv {
 // ---- Serial -------------------------------------------------------------------------------
 
 void LoggingSerialLink::open(const SerialSettings& settings) {
-  inner_.open(settings);
+  try {
+    inner_.open(settings);
+  } catch (const CommsError& error) {
+    // The error box keeps its fixed text; the log keeps the system's reason beside it.
+    log_.append(Direction::Note, settings.portName, RequestKind::None, "port not opened",
+                error.message + (error.reason.empty() ? "" : ": " + error.reason));
+    throw;
+  }
   portName_ = settings.portName;
 }
 

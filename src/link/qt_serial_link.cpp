@@ -69,11 +69,12 @@ void QtSerialLink::open(const SerialSettings& settings) {
   port_.setFlowControl(settings.outXonXoff || settings.inXonXoff ? QSerialPort::SoftwareControl
                                                                  : QSerialPort::NoFlowControl);
   if (devicePath_.empty() || !port_.open(QIODevice::ReadWrite)) {
-    const bool unsupported = port_.error() == QSerialPort::UnsupportedOperationError;
+    const QSerialPort::SerialPortError error = port_.error();
+    const std::string reason = devicePath_.empty() ? "no device" : port_.errorString().toStdString();
     port_.clearError();
-    if (unsupported && OpensButIsNoTerminal(devicePath_))
-      throw CommsError("File handle is not a comm handle ");
-    throw CommsError("Error opening serial port");
+    if (error == QSerialPort::UnsupportedOperationError && OpensButIsNoTerminal(devicePath_))
+      throw CommsError("File handle is not a comm handle ", reason);
+    throw CommsError("Error opening serial port", reason, error == QSerialPort::PermissionError);
   }
   port_.clearError();  // a refused request for exclusive use is left behind as an error
   ++session_;

@@ -66,7 +66,12 @@ std::string LocalTimeText() {
 }
 
 const char* DirectionText(Direction direction) {
-  return direction == Direction::Sent ? "sent" : "received";
+  switch (direction) {
+    case Direction::Sent: return "sent";
+    case Direction::Received: return "received";
+    case Direction::Note: return "note";
+  }
+  return "";
 }
 
 std::string PrintableText(std::string_view bytes) {
@@ -84,6 +89,7 @@ std::string TrafficColumn(const TrafficEntry& entry, std::size_t column) {
     case 3: return entry.link;
     case 4: return entry.requestWords;
     case kHexColumn: {
+      if (entry.direction == Direction::Note) return {};  // a note holds words, not bytes
       std::string hex = BytesToHexText(entry.bytes);
       if (!hex.empty()) hex.pop_back();  // no trailing blank in a cell
       return hex;

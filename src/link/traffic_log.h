@@ -16,7 +16,8 @@
 
 namespace kv {
 
-enum class Direction { Sent, Received };
+// A note is an event of the link that is no frame: a port that did not open, and why.
+enum class Direction { Sent, Received, Note };
 
 struct TrafficEntry {
   Millis elapsed = 0;        // since the first entry

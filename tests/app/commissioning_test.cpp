@@ -14,6 +14,7 @@
 #include "app/frame_words.h"
 #include "app/window_assembly.h"
 #include "codec/hex_display.h"
+#include "link/errors.h"
 #include "link/logging_links.h"
 #include "link/manual_clock.h"
 #include "link/qt_clock.h"
@@ -119,6 +120,29 @@ TEST_F(LoggingLinksTest, SerialLinkLogsWhatGoesOutAndEveryChunk) {
   EXPECT_EQ(log.at(1).pendingRequest, RequestKind::SystemQuery);
   EXPECT_EQ(log.at(1).requestWords, "system query");
   EXPECT_EQ(log.at(1).bytes, "QX BA1:3");
+}
+
+// A port that did not open leaves a note with the system's reason; the error itself passes on
+// unchanged, for the window's error box.
+TEST_F(LoggingLinksTest, APortThatDoesNotOpenLeavesTheSystemsReasonInTheLog) {
+  FakeSerialLink inner;
+  inner.failOpenWith = "Error opening serial port";
+  inner.failOpenReason = "Permission denied";
+  inner.failOpenDenied = true;
+  LoggingSerialLink link(inner, log, DescribeFrame);
+  SerialSettings settings;
+  settings.portName = "/dev/ttyUSB0";
+  try {
+    link.open(settings);
+    FAIL() << "the open did not fail";
+  } catch (const CommsError& error) {
+    EXPECT_EQ(error.message, "Error opening serial port");
+    EXPECT_TRUE(error.permissionDenied);
+  }
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(TrafficColumns(log.at(0)),
+            (std::vector<std::string>{"0", "12:00:00.000", "note", "/dev/ttyUSB0", "port not opened",
+                                      "", "Error opening serial port: Permission denied"}));
 }
 
 TEST_F(LoggingLinksTest, TcpClientLogsSendsAndWhatTheWindowReads) {

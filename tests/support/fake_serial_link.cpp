@@ -14,7 +14,7 @@ FakeSerialLink::FakeSerialLink(Clock* clock) {
 void FakeSerialLink::open(const SerialSettings& settings) {
   opens.push_back(settings);
   if (open_) throw CommsError("This serial port already opened");
-  if (failOpenWith) throw CommsError(*failOpenWith);
+  if (failOpenWith) throw CommsError(*failOpenWith, failOpenReason, failOpenDenied);
   open_ = true;
 }
 

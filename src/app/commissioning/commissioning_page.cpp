@@ -38,6 +38,7 @@ void CommissioningPage::showEvent(QShowEvent* event) {
 }
 
 void CommissioningPage::appended(const kv::TrafficEntry& entry) {
+  if (entry.direction == kv::Direction::Note) return;
   if (entry.direction == kv::Direction::Sent) {
     // Only a MODBUS read replaces the request that MODBUS replies are checked against.
     if (auto request = kv::modbus::ParseReadRequest(entry.bytes)) modbusRequest_ = request;

@@ -1,0 +1,32 @@
+#include "link/serial_permission.h"
+
+#include <QtGlobal>
+
+#ifdef Q_OS_UNIX
+#include <grp.h>
+#include <sys/stat.h>
+#endif
+
+namespace kv {
+
+std::string DeviceGroup(const std::string& devicePath) {
+#ifdef Q_OS_UNIX
+  struct stat info {};
+  if (devicePath.empty() || ::stat(devicePath.c_str(), &info) != 0) return {};
+  if (const group* owner = ::getgrgid(info.st_gid); owner && owner->gr_name) return owner->gr_name;
+#else
+  (void)devicePath;
+#endif
+  return {};
+}
+
+std::string PermissionDeniedAdvice(const std::string& devicePath) {
+  const std::string group = DeviceGroup(devicePath);
+  if (group.empty())
+    return "permission denied: ask for the right to open " + devicePath +
+           " (on Linux: add your account to the group that owns it), then log in again";
+  return "permission denied: add your account to the group \"" + group + "\" that owns " +
+         devicePath + " (sudo usermod -aG " + group + " $USER), then log in again";
+}
+
+}  // namespace kv

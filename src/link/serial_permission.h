@@ -1,0 +1,16 @@
+// Why an account may not open a serial device, in words a technician can act on. On Linux a
+// USB-RS485 adapter belongs to a group (usually "dialout") that a new account is not in.
+#pragma once
+#include <string>
+
+namespace kv {
+
+// The group that owns the device file ("dialout"); empty when it cannot be told.
+std::string DeviceGroup(const std::string& devicePath);
+
+// "permission denied: add your account to the group "dialout" that owns /dev/ttyUSB0 (sudo
+// usermod -aG dialout $USER), then log in again". Without a known group it names the fix
+// in general terms.
+std::string PermissionDeniedAdvice(const std::string& devicePath);
+
+}  // namespace kv
