@@ -36,6 +36,7 @@ const std::vector<OptionSpec>& Specs() {
       {{"json"}, {}, {Command::Hart}, "hart: print JSON"},
       {{"v", "verbose"}, {}, {}, "print every frame sent and every reply on standard error"},
       {{"h", "help"}, {}, {}, "print this help"},
+      {{"version"}, {}, {}, "print the version"},
   };
   return specs;
 }
@@ -80,6 +81,10 @@ class Parser {
     if (!ok_) return Fail(parser_.errorText());
     if (parser_.isSet("help")) {
       parsed.help = true;
+      return parsed;
+    }
+    if (parser_.isSet("version")) {
+      parsed.version = true;
       return parsed;
     }
     const QStringList words = parser_.positionalArguments();

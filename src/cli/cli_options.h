@@ -40,8 +40,9 @@ struct CliOptions {
 };
 
 struct ParsedCommandLine {
-  std::optional<CliOptions> options;  // set unless help was asked for or there is an error
+  std::optional<CliOptions> options;  // set unless help or the version was asked for, or on error
   bool help = false;
+  bool version = false;
   std::string error;  // one line: what is wrong
 };
 

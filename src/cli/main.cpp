@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/exit_codes.h"
+#include "kv_version.h"
 
 namespace kv::cli {
 
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
   const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());
   if (parsed.help) {
     std::fputs(HelpText().c_str(), stdout);
+    return kSuccess;
+  }
+  if (parsed.version) {
+    std::printf("kv730r-cli %s\n", kv::kVersion);
     return kSuccess;
   }
   if (!parsed.options) {

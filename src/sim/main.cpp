@@ -10,6 +10,7 @@
 #include "sim/responder.h"
 #include "sim/sim_options.h"
 #include "sim/tcp_endpoint.h"
+#include "kv_version.h"
 
 int main(int argc, char** argv) {
   using namespace kv::sim;
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
   const Options& options = parsed.options;
   if (options.help) {
     std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("kv730r-sim %s\n", kv::kVersion);
     return 0;
   }
 

@@ -51,6 +51,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     };
     if (arg == "--help" || arg == "-h") {
       o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
     } else if (arg == "--verbose" || arg == "-v") {
       o.verbose = true;
     } else if (arg == "--no-tcp") {
@@ -109,6 +111,7 @@ Replies
                     byte of each reply; truncate: send only the first half of each reply;
                     refuse: answer "ERR" to every set command and change nothing
   --verbose, -v     print every request and reply in hex
+  --version         print the version
   --help, -h        this text
 
 A request is whatever arrives in one burst: bytes are collected until 30 ms of silence.

@@ -9,6 +9,7 @@ enum class Fault { None, Silent, Garble, Truncate, Refuse };
 
 struct Options {
   bool help = false;
+  bool version = false;
   bool verbose = false;
   bool tcp = true;
   int port = 7000;  // 0: any free port (the bound port is printed)

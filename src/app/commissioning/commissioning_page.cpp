@@ -3,6 +3,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "kv_version.h"
 #include "link/request_kind.h"
 
 CommissioningPage::CommissioningPage(kv::TrafficLog& log, ModbusReplyPanel::SettingsSource channelSettings,
@@ -26,6 +27,10 @@ CommissioningPage::CommissioningPage(kv::TrafficLog& log, ModbusReplyPanel::Sett
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(split);
+  About = new QLabel(QStringLiteral("KV730-R %1, commissioning tool for the KV730-R HART-to-MODBUS "
+                                    "gateway").arg(QLatin1String(kv::kVersion)));
+  About->setObjectName(QStringLiteral("CommissioningAbout"));
+  layout->addWidget(About);
 
   log_.addListener(this);
 }

@@ -2,6 +2,7 @@
 // and decoded. It learns of requests and replies from the log alone, so the window's handlers
 // need not know it exists.
 #pragma once
+#include <QLabel>
 #include <QWidget>
 #include <optional>
 
@@ -20,6 +21,7 @@ class CommissioningPage : public QWidget, private kv::TrafficLog::Listener {
   TrafficPanel* Traffic = nullptr;
   ModbusReplyPanel* ModbusReply = nullptr;
   HartReplyPanel* HartReply = nullptr;
+  QLabel* About = nullptr;  // the program and its version, for a report or a support call
 
  protected:
   // The channel page may have changed formats or coefficients meanwhile.
