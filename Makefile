@@ -5,9 +5,11 @@
 BUILD ?= build
 ASAN_BUILD ?= $(BUILD)-asan
 WINDOWS_BUILD ?= $(BUILD)-windows
+PACKAGE_BUILD ?= $(BUILD)-package
 JOBS ?= $(shell nproc)
 
-.PHONY: setup setup-windows build build-asan run test test-plain test-asan test-windows bench clean
+.PHONY: setup setup-windows build build-asan run test test-plain test-asan test-windows package \
+  bench clean
 
 setup:
 	@scripts/setup.sh
@@ -42,9 +44,17 @@ test-windows: setup-windows
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	@cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The Debian package kv730r_<version>_<arch>.deb in this folder, built for use (Release, no tests).
+package: setup
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF \
+	  -DKV_BUILD_BENCH=OFF > /dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	@cd $(PACKAGE_BUILD) && cpack -G DEB -B $(CURDIR) > /dev/null
+	@ls $(CURDIR)/kv730r_*.deb
+
 # Prints the benchmark figures (about 20 minutes; see bench/run.sh to shorten a run).
 bench: build
 	@bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) $(PACKAGE_BUILD)

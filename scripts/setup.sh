@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libmodbus-dev socat xvfb xauth
   fonts-liberation fonts-dejavu-core
+  dpkg-dev desktop-file-utils man-db
 )
 if [ "${1:-}" = windows ]; then
   packages=(cmake make g++-mingw-w64-x86-64-posix googletest wine64)

@@ -1,5 +1,8 @@
-// Draws the window's pictures (logo and the two wiring diagrams) as JPEG files.
-// Run once after changing a drawing: kv_draw_pictures <output dir>; the files are committed.
+// Draws the window's pictures (logo and the two wiring diagrams) as JPEG files, and the
+// program's icon at the sizes a desktop asks for as PNG files.
+// Run once after changing a drawing: kv_draw_pictures <pictures dir> [<icon theme dir>]; the
+// files are committed.
+#include <QDir>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -217,6 +220,35 @@ QImage Logo() {
   return img;
 }
 
+// The logo's colours on a square: the blue plate, the orange wave and "KV".
+QImage Icon(int size) {
+  QImage img(size, size, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double s = size / 64.0;
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(20, 70, 160));
+  p.drawRoundedRect(QRectF(2 * s, 2 * s, 60 * s, 60 * s), 12 * s, 12 * s);
+  QPainterPath wave;
+  wave.moveTo(10 * s, 48 * s);
+  for (double x = 10; x <= 54; x += 1) wave.lineTo(x * s, (48 - 5 * std::sin((x - 10) / 4.0)) * s);
+  p.setPen(QPen(QColor(240, 160, 0), 3.5 * s, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(wave);
+  Text(p, QRectF(0, 6 * s, 64 * s, 32 * s), "KV", static_cast<int>(28 * s), true, Qt::AlignCenter,
+       Qt::white);
+  return img;
+}
+
+bool SaveIcons(const QString& themeDir) {
+  for (const int size : {32, 48, 64, 128, 256}) {
+    const QString dir = QStringLiteral("%1/%2x%2/apps").arg(themeDir).arg(size);
+    if (!QDir().mkpath(dir) || !Icon(size).save(dir + "/kv730r.png", "PNG")) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,5 +257,7 @@ int main(int argc, char** argv) {
   const bool ok = Logo().save(dir + "/logo.jpg", "JPG", 92) && FourWire().save(dir + "/wiring4.jpg", "JPG", 92) &&
                   TwoWire().save(dir + "/wiring2.jpg", "JPG", 92);
   if (!ok) std::fprintf(stderr, "could not write the pictures to %s\n", qPrintable(dir));
-  return ok ? 0 : 1;
+  const bool icons = argc < 3 || SaveIcons(QString::fromLocal8Bit(argv[2]));
+  if (!icons) std::fprintf(stderr, "could not write the icons to %s\n", argv[2]);
+  return ok && icons ? 0 : 1;
 }
