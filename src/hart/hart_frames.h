@@ -13,6 +13,8 @@ namespace kv::hart {
 constexpr int kFrameCapacity = 256;
 constexpr int kMaxPreambleSetting = kFrameCapacity - 1 - 16;
 bool PreambleSettingFits(std::int32_t n);  // 0 <= n <= kMaxPreambleSetting
+// The preamble setting the transparent-mode page starts with ("6": seven preambles).
+constexpr int kDefaultPreambleSetting = 6;
 // Message shown when it does not.
 std::string PreambleSettingMessage();
 

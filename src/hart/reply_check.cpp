@@ -21,12 +21,10 @@ constexpr std::uint32_t kNotUsed = 0x7FA00000;  // the HART not-a-number
 std::string Num(std::size_t value) { return std::to_string(value); }
 
 // "100 ℃ (unit 32)"; a value that is not used shows no unit name.
-std::string VariableText(const std::string& value, std::uint8_t unitCode) {
-  const std::string code = "(unit " + Num(unitCode) + ")";
-  if (value == "not used") return value + " " + code;
-  std::string unit = UnitItems(0)[static_cast<std::size_t>(UnitCodeToItem(unitCode))];
-  unit.erase(unit.find_last_not_of(' ') + 1);
-  return value + " " + unit + " " + code;
+std::string VariableText(const VariableReading& v) {
+  const std::string code = "(unit " + Num(v.unitCode) + ")";
+  if (v.unit.empty()) return v.value + " " + code;
+  return v.value + " " + v.unit + " " + code;
 }
 
 void IdentityFields(std::string_view body, std::vector<ReplyField>& fields) {
@@ -45,14 +43,24 @@ void IdentityFields(std::string_view body, std::vector<ReplyField>& fields) {
   }
 }
 
-void VariableFields(std::string_view body, char decimalSeparator, std::vector<ReplyField>& fields) {
-  if (body.size() >= 4) fields.push_back({"Loop current", HartFloatText(body.substr(0, 4), decimalSeparator) + " mA"});
+void VariableFields(std::string_view body, char decimalSeparator, HartReplyCheck& check) {
+  if (body.size() >= 4) {
+    check.loopCurrent = HartFloatText(body.substr(0, 4), decimalSeparator);
+    check.fields.push_back({"Loop current", *check.loopCurrent + " mA"});
+  }
   const char* const names[] = {"PV", "SV", "TV", "QV"};
   for (std::size_t v = 0; v < 4; ++v) {
     const std::size_t unitAt = 4 + 5 * v;
     if (unitAt + 5 > body.size()) break;
-    fields.push_back({names[v], VariableText(HartFloatText(body.substr(unitAt + 1, 4), decimalSeparator),
-                                             ByteAt(body, unitAt))});
+    const std::string_view value = body.substr(unitAt + 1, 4);
+    VariableReading reading{names[v], HartFloatText(value, decimalSeparator), ByteAt(body, unitAt),
+                            {}};
+    if (Uint32At(value, 0) != kNotUsed) {
+      reading.unit = UnitItems(0)[static_cast<std::size_t>(UnitCodeToItem(reading.unitCode))];
+      reading.unit.erase(reading.unit.find_last_not_of(' ') + 1);
+    }
+    check.fields.push_back({reading.name, VariableText(reading)});
+    check.variables.push_back(std::move(reading));
   }
 }
 
@@ -179,7 +187,7 @@ HartReplyCheck CheckHartReply(std::string_view rx, int expectedCommand, char dec
     if (*check.command == 0)
       IdentityFields(body, check.fields);
     else if (*check.command == 3)
-      VariableFields(body, decimalSeparator, check.fields);
+      VariableFields(body, decimalSeparator, check);
   }
   return check;
 }

@@ -18,6 +18,14 @@ struct ReplyField {
   std::string value;  // "38", "100 ℃  (unit 32)", "not used"
 };
 
+// One dynamic variable of a reply to command 3.
+struct VariableReading {
+  std::string name;    // "PV", "SV", "TV", "QV"
+  std::string value;   // HartFloatText of its four bytes: "100", "not used"
+  std::uint8_t unitCode = 0;
+  std::string unit;    // the unit list's text without its trailing blanks; empty when not used
+};
+
 struct HartReplyCheck {
   bool found = false;           // a preamble followed by a reply delimiter (06 or 86)
   std::size_t delimiterAt = 0;  // index of the delimiter in the received bytes
@@ -36,6 +44,9 @@ struct HartReplyCheck {
   std::vector<std::string> statusWords;  // one per bit set; empty when none
   std::vector<std::string> notes;        // anything else out of order, in words
   std::vector<ReplyField> fields;
+  // Command 3: the same values as the fields, taken apart.
+  std::optional<std::string> loopCurrent;  // mA, HartFloatText
+  std::vector<VariableReading> variables;  // those whose five bytes arrived, PV first
 };
 
 // `expectedCommand` is the command that was sent (0 or 3): it selects the fields decoded and a

@@ -24,9 +24,11 @@ std::string RtuReadRequest(std::int32_t slave, std::int32_t start, std::int32_t 
   return frame;
 }
 
-std::string TcpReadRequest(std::int32_t unit, std::int32_t start, std::int32_t quantity) {
-  // Transaction 1 every time, protocol 0, six bytes follow.
-  std::string frame{'\0', '\x01', '\0', '\0', '\0', '\x06', LowByte(unit)};
+std::string TcpReadRequest(std::int32_t unit, std::int32_t start, std::int32_t quantity,
+                           std::uint16_t transaction) {
+  // Protocol 0, six bytes follow.
+  std::string frame{static_cast<char>(transaction >> 8), static_cast<char>(transaction & 0xFF),
+                    '\0', '\0', '\0', '\x06', LowByte(unit)};
   frame += Pdu(start, quantity);
   return frame;
 }

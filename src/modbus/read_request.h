@@ -8,7 +8,9 @@ namespace kv::modbus {
 
 // slave, 03, 00, start, 00, quantity, CRC (8 bytes).
 std::string RtuReadRequest(std::int32_t slave, std::int32_t start, std::int32_t quantity);
-// 00 01 00 00 00 06, unit, 03, 00, start, 00, quantity (12 bytes).
-std::string TcpReadRequest(std::int32_t unit, std::int32_t start, std::int32_t quantity);
+// transaction (high byte first), 00 00 00 06, unit, 03, 00, start, 00, quantity (12 bytes). The
+// window's test always sends transaction 1; a reader that counts its requests passes its own.
+std::string TcpReadRequest(std::int32_t unit, std::int32_t start, std::int32_t quantity,
+                           std::uint16_t transaction = 1);
 
 }  // namespace kv::modbus

@@ -11,9 +11,6 @@
 namespace kv::modbus {
 namespace {
 
-constexpr int kFirstRegisterNumber = 40001;
-constexpr int kRegistersPerChannel = 10;
-
 bool IsFloat(DataFormat format) {
   return format == DataFormat::FloatHighWordFirst || format == DataFormat::FloatLowWordFirst;
 }

@@ -11,6 +11,11 @@
 
 namespace kv::modbus {
 
+// Register addresses count from 0; their numbers from 40001.
+constexpr int kFirstRegisterNumber = 40001;
+// Channel n (0-based) publishes the registers from address 10n: the current, then variables 1-4.
+constexpr int kRegistersPerChannel = 10;
+
 // The positions of the format lists' items.
 enum class DataFormat {
   FloatHighWordFirst = 0,   // "IEE754 (FF4 FF3 FF2 FF1)"

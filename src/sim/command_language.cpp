@@ -6,12 +6,21 @@
 
 namespace kv::sim {
 
+namespace {
+
+constexpr std::string_view kSetFamily = "QQS#";
+
+}  // namespace
+
 bool IsCommandText(std::string_view request) {
-  for (std::string_view family : {"QQS#", "QQQ#", "PPPPPP#", "VLTRAX#"}) {
+  for (std::string_view family : {kSetFamily, std::string_view("QQQ#"), std::string_view("PPPPPP#"),
+                                  std::string_view("VLTRAX#")}) {
     if (request.starts_with(family)) return true;
   }
   return false;
 }
+
+bool IsSetCommand(std::string_view request) { return request.starts_with(kSetFamily); }
 
 std::string HandleCommandText(std::string_view request, GatewayState& state) {
   if (auto reply = HandleSystemCommand(request, state)) return *reply;

@@ -9,6 +9,8 @@ namespace kv::sim {
 
 // Whether the request opens like one of the language's frame families.
 bool IsCommandText(std::string_view request);
+// Whether it opens like a set command, the family that changes settings.
+bool IsSetCommand(std::string_view request);
 
 // The answer to a command; an unknown or malformed one gets the error text.
 std::string HandleCommandText(std::string_view request, GatewayState& state);

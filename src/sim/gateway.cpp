@@ -27,6 +27,7 @@ Gateway::Gateway(GatewayState state) : state_(std::move(state)) {}
 
 Reply Gateway::Handle(std::string_view request, Transport transport, double seconds) {
   if (request.empty()) return std::nullopt;
+  if (refuseSetCommands_ && IsSetCommand(request)) return std::string(kErrorReply);
   if (IsCommandText(request)) return HandleCommandText(request, state_);
   if (Reply reply = AnswerFieldSide(request, transport, seconds)) return reply;
   if (IsPlainText(request)) return std::string(kErrorReply);

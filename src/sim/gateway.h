@@ -26,10 +26,14 @@ class Gateway {
 
   const GatewayState& State() const { return state_; }
 
+  // A gateway that refuses every set command: it answers "ERR" and keeps its settings.
+  void RefuseSetCommands(bool refuse) { refuseSetCommands_ = refuse; }
+
  private:
   Reply AnswerFieldSide(std::string_view request, Transport transport, double seconds) const;
 
   GatewayState state_;
+  bool refuseSetCommands_ = false;
 };
 
 }  // namespace kv::sim

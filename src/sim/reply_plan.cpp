@@ -16,6 +16,7 @@ std::string ApplyFault(std::string_view reply, Fault fault) {
       return garbled;
     }
     case Fault::None:
+    case Fault::Refuse:  // the gateway itself refuses; its answer goes out as it is
       break;
   }
   return std::string(reply);

@@ -32,7 +32,10 @@ void SendFrom(const std::shared_ptr<Delivery>& delivery, std::size_t index, QObj
 
 }  // namespace
 
-Responder::Responder(const Options& options) : options_(options) { clock_.start(); }
+Responder::Responder(const Options& options) : options_(options) {
+  gateway_.RefuseSetCommands(options.fault == Fault::Refuse);
+  clock_.start();
+}
 
 void Responder::respond(const std::string& request, const std::string& peer, Transport transport,
                         QObject* context, const std::function<void(const std::string&)>& send) {

@@ -20,6 +20,7 @@ std::optional<Fault> FaultNamed(const std::string& name) {
   if (name == "silent") return Fault::Silent;
   if (name == "garble") return Fault::Garble;
   if (name == "truncate") return Fault::Truncate;
+  if (name == "refuse") return Fault::Refuse;
   return std::nullopt;
 }
 
@@ -61,7 +62,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       o.ptyLink = args[++i];
     } else if (arg == "--fault") {
       const auto fault = hasValue ? FaultNamed(args[i + 1]) : std::nullopt;
-      if (!fault) return fail("--fault takes none, silent, garble or truncate");
+      if (!fault) return fail("--fault takes none, silent, garble, truncate or refuse");
       o.fault = *fault;
       ++i;
     } else {
@@ -105,7 +106,8 @@ Replies
   --chunk-gap MS    pause between the pieces (default 150, longer than the window's
                     100 ms read gap)
   --fault MODE      none (default); silent: never reply; garble: corrupt every second
-                    byte of each reply; truncate: send only the first half of each reply
+                    byte of each reply; truncate: send only the first half of each reply;
+                    refuse: answer "ERR" to every set command and change nothing
   --verbose, -v     print every request and reply in hex
   --help, -h        this text
 

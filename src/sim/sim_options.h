@@ -5,7 +5,7 @@
 
 namespace kv::sim {
 
-enum class Fault { None, Silent, Garble, Truncate };
+enum class Fault { None, Silent, Garble, Truncate, Refuse };
 
 struct Options {
   bool help = false;

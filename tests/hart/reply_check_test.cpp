@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "bytes.h"
 
 namespace kv::hart {
@@ -70,6 +72,15 @@ TEST(CheckHartReply, Command3ReplyWithItsVariablesInWords) {
       {"QV", "0 bar (unit 7)"},
   };
   EXPECT_EQ(Fields(check), expected);
+  // The same values taken apart, for readers that keep value and unit apart.
+  EXPECT_EQ(check.loopCurrent, "4");
+  const std::vector<std::tuple<std::string, std::string, int, std::string>> variables = {
+      {"PV", "100", 32, "\u2103"}, {"SV", "not used", 57, ""}, {"TV", "1.1", 39, "other"},
+      {"QV", "0", 7, "bar"}};
+  std::vector<std::tuple<std::string, std::string, int, std::string>> taken;
+  for (const VariableReading& v : check.variables)
+    taken.emplace_back(v.name, v.value, v.unitCode, v.unit);
+  EXPECT_EQ(taken, variables);
 }
 
 TEST(CheckHartReply, Command0ReplyWithTheIdentity) {

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "modbus/crc16.h"
+#include "modbus/reply_check.h"
 #include "support/hex_bytes.h"
 
 namespace kv::modbus {
@@ -64,6 +65,14 @@ TEST(ReadRequest, TcpFrameHasTransactionOneAndLowBytes) {
   }
   // A second test sends the same transaction identifier again.
   EXPECT_EQ(TcpReadRequest(1, 0, 10), TcpReadRequest(1, 0, 10));
+}
+
+TEST(TcpReadRequest, CarriesTheTransactionIdGivenHighByteFirst) {
+  EXPECT_EQ(TcpReadRequest(1, 0, 10, 0x1234),
+            Bytes({0x12, 0x34, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00, 0x00, 0x00, 0x0A}));
+  const auto parsed = ParseReadRequest(TcpReadRequest(1, 0, 10, 0xFFFF));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->transaction, 0xFFFF);
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ TEST(SimOptions, CommandLinesThatAreUnderstood) {
   EXPECT_TRUE(ParseOptions({"--help"}).options.help);
   EXPECT_EQ(ParseOptions({"--fault", "garble"}).options.fault, Fault::Garble);
   EXPECT_EQ(ParseOptions({"--fault", "silent", "--no-pty"}).options.fault, Fault::Silent);
+  EXPECT_EQ(ParseOptions({"--fault", "refuse"}).options.fault, Fault::Refuse);
 }
 
 TEST(SimOptions, CommandLinesThatAreRefused) {

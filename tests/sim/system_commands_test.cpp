@@ -117,6 +117,22 @@ TEST(SimSystemCommands, UnknownOrMalformedCommandsAnswerErrorAndChangeNothing) {
   }
 }
 
+TEST(SimSystemCommands, ARefusingGatewayAnswersErrorToEverySetCommandAndKeepsItsSettings) {
+  Gateway gateway;
+  gateway.RefuseSetCommands(true);
+  const auto settings = [&gateway] {
+    return Ask(gateway, gw::SystemQueryFrame()) + Ask(gateway, gw::ChannelQueryFrame(0));
+  };
+  const std::string before = settings();
+  for (const std::string& request :
+       {gw::SlaveAddressFrame(5), gw::TransparentChannelFrame(2), gw::ParameterResetFrame()}) {
+    SCOPED_TRACE(request);
+    EXPECT_EQ(Ask(gateway, request), "ERR");
+  }
+  EXPECT_EQ(settings(), before);
+  EXPECT_NE(Ask(gateway, "PPPPPP#VAR#"), "ERR");  // queries and the link check are answered
+}
+
 TEST(SimSystemCommands, LinkCheckReportsVersionAndStoredBoardIdentity) {
   Gateway gateway;
   const std::string fresh = Ask(gateway, gw::LinkCheckFrame());

@@ -1,0 +1,265 @@
+#include "cli/cli_options.h"
+
+#include <QCommandLineParser>
+#include <array>
+#include <vector>
+
+namespace kv::cli {
+namespace {
+
+// An option: its names, the name of its value (none: a switch), the commands it belongs to
+// (none: every command) and its line in the help.
+struct OptionSpec {
+  QStringList names;
+  QString valueName;
+  std::vector<Command> commands;
+  const char* help;
+};
+
+const std::vector<OptionSpec>& Specs() {
+  static const std::vector<OptionSpec> specs = {
+      {{"serial"}, "PORT", {}, "serial port: COM1..COM12 or a device path such as /dev/ttyUSB0"},
+      {{"baud"}, "N", {}, "serial baud rate (default 9600)"},
+      {{"parity"}, "P", {}, "serial parity: none, odd or even (default none)"},
+      {{"tcp"}, "HOST:PORT", {}, "the gateway's network port, such as 127.0.0.1:7000"},
+      {{"o", "output"}, "FILE", {Command::Read},
+       "read: write the file here, not to standard output"},
+      {{"rs485"}, {}, {Command::Apply}, "apply: write the RS485 baud rate and parity too, last"},
+      {{"no-verify"}, {}, {Command::Apply}, "apply: do not read the gateway back"},
+      {{"slave"}, "N", {Command::Modbus}, "modbus: slave address or unit id, 0..255 (default 1)"},
+      {{"start"}, "N", {Command::Modbus}, "modbus: first register address, 0..255 (default 0)"},
+      {{"count"}, "N", {Command::Modbus}, "modbus: registers to read, 1..125 (default 10)"},
+      {{"config"}, "FILE", {Command::Modbus},
+       "modbus: the channels' formats and coefficients from FILE, not from the gateway"},
+      {{"channel"}, "N", {Command::Hart}, "hart: the gateway channel, 1..8 (required)"},
+      {{"json"}, {}, {Command::Hart}, "hart: print JSON"},
+      {{"v", "verbose"}, {}, {}, "print every frame sent and every reply on standard error"},
+      {{"h", "help"}, {}, {}, "print this help"},
+  };
+  return specs;
+}
+
+struct CommandSpec {
+  Command command;
+  const char* word;
+  int files;  // positional FILE arguments after the word
+};
+
+constexpr std::array<CommandSpec, 5> kCommands = {{{Command::Read, "read", 0},
+                                                   {Command::Diff, "diff", 1},
+                                                   {Command::Apply, "apply", 1},
+                                                   {Command::Modbus, "modbus", 0},
+                                                   {Command::Hart, "hart", 0}}};
+
+const char* WordOf(Command command) {
+  for (const CommandSpec& spec : kCommands)
+    if (spec.command == command) return spec.word;
+  return "";
+}
+
+std::optional<int> Number(const QString& text, int min, int max) {
+  bool ok = false;
+  const int value = text.toInt(&ok, 10);
+  if (!ok || value < min || value > max) return std::nullopt;
+  return value;
+}
+
+class Parser {
+ public:
+  explicit Parser(const QStringList& arguments) {
+    for (const OptionSpec& spec : Specs()) {
+      options_.emplace_back(spec.names, QString::fromLatin1(spec.help), spec.valueName);
+      parser_.addOption(options_.back());
+    }
+    ok_ = parser_.parse(arguments);
+  }
+
+  ParsedCommandLine run() {
+    ParsedCommandLine parsed;
+    if (!ok_) return Fail(parser_.errorText());
+    if (parser_.isSet("help")) {
+      parsed.help = true;
+      return parsed;
+    }
+    const QStringList words = parser_.positionalArguments();
+    if (words.isEmpty()) return Fail("no command: read, diff, apply, modbus or hart");
+    const CommandSpec* command = nullptr;
+    for (const CommandSpec& spec : kCommands)
+      if (words.front() == QLatin1String(spec.word)) command = &spec;
+    if (!command) return Fail("unknown command \"" + words.front() + "\"");
+    CliOptions o;
+    o.command = command->command;
+    if (words.size() - 1 != command->files) {
+      return Fail(QString::fromLatin1(command->word) +
+                  (command->files == 0 ? " takes no file" : " takes one FILE"));
+    }
+    if (command->files == 1) o.file = words.at(1);
+
+    for (const OptionSpec& spec : Specs()) {
+      if (spec.commands.empty() || !parser_.isSet(spec.names.back())) continue;
+      if (std::find(spec.commands.begin(), spec.commands.end(), o.command) == spec.commands.end())
+        return Fail("--" + spec.names.back() + " does not belong to " + WordOf(o.command));
+    }
+    if (const QString error = link(o.link); !error.isEmpty()) return Fail(error);
+    if (const QString error = commandOptions(o); !error.isEmpty()) return Fail(error);
+    o.verbose = parser_.isSet("verbose");
+    parsed.options = o;
+    return parsed;
+  }
+
+ private:
+  static ParsedCommandLine Fail(const QString& error) {
+    ParsedCommandLine parsed;
+    parsed.error = error.toStdString();
+    return parsed;
+  }
+
+  QString link(LinkOptions& link) const {
+    const bool serial = parser_.isSet("serial");
+    const bool tcp = parser_.isSet("tcp");
+    if (serial == tcp) return "choose one link: --serial PORT or --tcp HOST:PORT";
+    if (tcp) {
+      if (parser_.isSet("baud") || parser_.isSet("parity"))
+        return "--baud and --parity belong to --serial";
+      const QString value = parser_.value("tcp");
+      const qsizetype colon = value.lastIndexOf(':');
+      const auto port = colon > 0 ? Number(value.mid(colon + 1), 1, 65535) : std::nullopt;
+      if (!port) return "--tcp takes HOST:PORT, such as 127.0.0.1:7000, not \"" + value + "\"";
+      link.kind = jobs::LinkKind::Tcp;
+      link.host = value.left(colon).toStdString();
+      link.port = *port;
+      return {};
+    }
+    link.kind = jobs::LinkKind::Serial;
+    link.serial.portName = parser_.value("serial").toStdString();
+    if (link.serial.portName.empty()) return "--serial takes a port name or device path";
+    if (parser_.isSet("baud")) {
+      const auto baud = Number(parser_.value("baud"), 1, 4000000);
+      if (!baud) return "--baud takes a rate such as 9600, not \"" + parser_.value("baud") + "\"";
+      link.serial.baudRate = *baud;
+    }
+    if (parser_.isSet("parity")) {
+      const QString parity = parser_.value("parity");
+      const QStringList names = {"none", "odd", "even"};  // the serial link's order
+      if (!names.contains(parity)) {
+        return "--parity takes none, odd or even, not \"" + parity + "\"";
+      }
+      link.serial.parity = static_cast<int>(names.indexOf(parity));
+    }
+    return {};
+  }
+
+  QString commandOptions(CliOptions& o) const {
+    if (o.command == Command::Read) o.output = parser_.value("output");
+    o.rs485 = parser_.isSet("rs485");
+    o.verify = !parser_.isSet("no-verify");
+    o.config = parser_.value("config");
+    o.json = parser_.isSet("json");
+    const struct {
+      const char* name;
+      int* into;
+      int min, max;
+    } numbers[] = {{"slave", &o.modbus.slave, 0, 255},
+                   {"start", &o.modbus.start, 0, 255},
+                   {"count", &o.modbus.count, 1, 125}};
+    for (const auto& n : numbers) {
+      if (!parser_.isSet(n.name)) continue;
+      const auto value = Number(parser_.value(n.name), n.min, n.max);
+      if (!value) {
+        return QString("--%1 takes a number from %2 to %3").arg(n.name).arg(n.min).arg(n.max);
+      }
+      *n.into = *value;
+    }
+    if (o.command == Command::Hart) {
+      const auto channel = Number(parser_.value("channel"), 1, 8);
+      if (!channel) return "hart needs --channel N, N from 1 to 8";
+      o.channel = *channel - 1;
+    }
+    return {};
+  }
+
+  QCommandLineParser parser_;
+  std::vector<QCommandLineOption> options_;
+  bool ok_ = false;
+};
+
+}  // namespace
+
+std::string LinkWords(const LinkOptions& link) {
+  if (link.kind == jobs::LinkKind::Tcp) return "tcp " + link.host + ":" + std::to_string(link.port);
+  const char* const parities[] = {"none", "odd", "even"};
+  return "serial " + link.serial.portName + " " + std::to_string(link.serial.baudRate) + " " +
+         parities[link.serial.parity];
+}
+
+ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
+  return Parser(arguments).run();
+}
+
+std::string HelpText() {
+  std::string text = R"(Usage: kv730r-cli COMMAND [FILE] (--serial PORT | --tcp HOST:PORT) [options]
+
+Reads, compares and writes the whole configuration of a KV730-R HART-to-MODBUS gateway, and
+tests its MODBUS and HART sides. Options may stand before or after the command word.
+
+Commands
+  read [-o FILE]           read the gateway (link check, system query, the eight channel
+                           queries) and write its configuration as a JSON file, with when and
+                           over which link it was read and the gateway's version
+  diff FILE                the differences between FILE and the gateway, one per line
+  apply FILE [--rs485] [--no-verify]
+                           write every setting FILE holds (not only those that differ), in
+                           order, then read the gateway back and compare; the RS485 settings
+                           only with --rs485 and last: on a serial link the port is then
+                           reopened at the new rate and parity
+  modbus [--slave N] [--start N] [--count N] [--config FILE]
+                           one MODBUS read of holding registers (RTU on a serial link, TCP on
+                           the network) with the values the registers hold in their channels'
+                           data formats and coefficients, read from the gateway's channel
+                           queries first or taken from FILE; the gateway answers MODBUS in
+                           "MODBUS_RTU Mode"
+  hart --channel N [--json]
+                           HART command 0 and command 3 to the instrument on channel N through
+                           transparent mode: its identity and its four variables with units;
+                           the gateway passes HART through in "Transparent Mode"
+
+Options
+)";
+  for (const OptionSpec& spec : Specs()) {
+    QString names;
+    for (const QString& name : spec.names) {
+      if (!names.isEmpty()) names += ", ";
+      names += (name.size() == 1 ? "-" : "--") + name;
+    }
+    if (!spec.valueName.isEmpty()) names += " " + spec.valueName;
+    std::string line = "  " + names.toStdString();
+    line.resize(std::max<std::size_t>(line.size() + 1, 27), ' ');
+    text += line + spec.help + "\n";
+  }
+  text += R"(
+A JSON file names every setting with the gateway's own words ("MODBUS_RTU Mode", 19200, "Odd",
+"2)KROHEN_HIFC070"); command bytes are hex text ("01 03 00"); null marks a setting as unknown.
+Change a value with any text editor; apply checks the whole file before it writes anything.
+
+Exit codes
+  0  success: read, equal, applied and verified
+  1  the gateway answered, but not as wished: differences, a failed verification, a refused
+     setting ("ERR"), a MODBUS exception, or a reply that does not read
+  2  usage: a wrong command, option or file
+  3  the link cannot be opened: the serial port, or the TCP connection (5 s at most)
+  4  no answer: the gateway stayed silent (each query is asked twice, 3 s each), or the link
+     went away meanwhile
+Every command ends within a bound set by the exchanges it needs.
+
+Examples
+  kv730r-cli read --tcp 127.0.0.1:7000 -o gw.json
+  kv730r-cli --serial COM4 --baud 19200 --parity odd diff gw.json
+  kv730r-cli apply gw.json --tcp 127.0.0.1:7000
+  kv730r-cli apply gw.json --serial /dev/ttyUSB0 --rs485
+  kv730r-cli modbus --tcp 127.0.0.1:7000 --start 10 --count 10
+  kv730r-cli hart --channel 3 --serial /dev/ttyUSB0 --json
+)";
+  return text;
+}
+
+}  // namespace kv::cli

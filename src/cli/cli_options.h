@@ -1,0 +1,53 @@
+// The command line of kv730r-cli: a command word, its file, and options that may stand before
+// or after the command word.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string>
+
+#include "jobs/link_kind.h"
+#include "jobs/modbus_job.h"
+#include "link/serial_link.h"
+
+namespace kv::cli {
+
+enum class Command { Read, Diff, Apply, Modbus, Hart };
+
+struct LinkOptions {
+  jobs::LinkKind kind = jobs::LinkKind::Tcp;
+  SerialSettings serial;  // port name, baud rate and parity
+  std::string host;
+  int port = 0;
+};
+
+// "serial /dev/ttyUSB0 9600 none", "tcp 127.0.0.1:7000": the link in a file's and a report's
+// words.
+std::string LinkWords(const LinkOptions& link);
+
+struct CliOptions {
+  Command command = Command::Read;
+  LinkOptions link;
+  QString file;    // diff and apply: the configuration file
+  QString output;  // read: the file to write; empty for standard output
+  bool rs485 = false;
+  bool verify = true;
+  jobs::ModbusRead modbus;
+  QString config;  // modbus: take the channels' formats and coefficients from this file
+  int channel = 0;  // hart: 0-based
+  bool json = false;
+  bool verbose = false;
+};
+
+struct ParsedCommandLine {
+  std::optional<CliOptions> options;  // set unless help was asked for or there is an error
+  bool help = false;
+  std::string error;  // one line: what is wrong
+};
+
+// `arguments` with the program's name first, as QCoreApplication::arguments() gives them.
+ParsedCommandLine ParseCommandLine(const QStringList& arguments);
+
+std::string HelpText();
+
+}  // namespace kv::cli

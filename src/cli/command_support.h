@@ -1,0 +1,27 @@
+// What the commands share: their time bound, the configuration file, the gateway's read.
+#pragma once
+#include <QDeadlineTimer>
+#include <QString>
+#include <optional>
+
+#include "cli/console.h"
+#include "cli/link_session.h"
+#include "config/config_file.h"
+#include "jobs/read_job.h"
+
+namespace kv::cli {
+
+// The bound of a command that sends `queries` queries and `sets` set commands once its link is
+// open. Every exchange ends by its own time-out; this only keeps a fault of the tool from
+// holding up a script for ever.
+QDeadlineTimer DeadlineFor(int queries, int sets);
+
+// The file, or nothing once the reason is written.
+std::optional<config::ConfigFile> LoadFile(const QString& path, const Console& console);
+
+// The whole gateway, or nothing once the reason is written (with `exitCode` to return); notes
+// on what could not be taken are written either way.
+std::optional<jobs::ReadResult> ReadGateway(LinkSession& session, const QDeadlineTimer& deadline,
+                                            const Console& console, int& exitCode);
+
+}  // namespace kv::cli

@@ -1,0 +1,16 @@
+// The commands of kv730r-cli; each returns the program's exit code.
+#pragma once
+#include "cli/cli_options.h"
+#include "cli/console.h"
+
+namespace kv::cli {
+
+int RunRead(const CliOptions& options, const Console& console);
+int RunDiff(const CliOptions& options, const Console& console);
+int RunApply(const CliOptions& options, const Console& console);
+int RunModbus(const CliOptions& options, const Console& console);
+int RunHart(const CliOptions& options, const Console& console);
+
+int RunCommand(const CliOptions& options, const Console& console);
+
+}  // namespace kv::cli

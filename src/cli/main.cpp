@@ -1,0 +1,46 @@
+// kv730r-cli: the whole gateway from a command line, for technicians and their scripts.
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+
+#include "cli/cli_options.h"
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/exit_codes.h"
+
+namespace kv::cli {
+
+int RunCommand(const CliOptions& options, const Console& console) {
+  switch (options.command) {
+    case Command::Read: return RunRead(options, console);
+    case Command::Diff: return RunDiff(options, console);
+    case Command::Apply: return RunApply(options, console);
+    case Command::Modbus: return RunModbus(options, console);
+    case Command::Hart: return RunHart(options, console);
+  }
+  return kUsage;
+}
+
+}  // namespace kv::cli
+
+int main(int argc, char** argv) {
+  using namespace kv::cli;
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("kv730r-cli"));
+  const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());
+  if (parsed.help) {
+    std::fputs(HelpText().c_str(), stdout);
+    return kSuccess;
+  }
+  if (!parsed.options) {
+    Console(false).error(parsed.error + " (see kv730r-cli --help)");
+    return kUsage;
+  }
+  int exitCode = kSuccess;
+  QTimer::singleShot(0, &app, [&] {
+    exitCode = RunCommand(*parsed.options, Console(parsed.options->verbose));
+    QCoreApplication::exit(exitCode);
+  });
+  QCoreApplication::exec();
+  return exitCode;
+}

@@ -1,0 +1,63 @@
+#include "jobs/modbus_job.h"
+
+#include <memory>
+#include <utility>
+
+#include "jobs/text_exchanges.h"
+#include "modbus/read_request.h"
+#include "modbus/reply_length.h"
+
+namespace kv::jobs {
+namespace {
+
+// Another slave, function or transaction answered: not the reply to this request.
+engine::Verdict Judge(const modbus::ReadReplyCheck& check) {
+  if (check.wellFormed()) return engine::Verdict::good(check.framing);
+  for (const auto finding : {modbus::Finding::UnitMismatch, modbus::Finding::FunctionMismatch,
+                             modbus::Finding::TransactionMismatch}) {
+    if (check.has(finding)) return engine::Verdict::foreign(check.problems.front().words);
+  }
+  return engine::Verdict::garbled(check.problems.front().words);
+}
+
+}  // namespace
+
+engine::Job ModbusReadJob(LinkKind link, const ModbusRead& read, TransactionIds& ids,
+                          ModbusDone onDone) {
+  auto result = std::make_shared<ModbusReadResult>();
+  engine::Exchange e;
+  e.name = "MODBUS read";
+  if (link == LinkKind::Serial) {
+    e.frame = modbus::RtuReadRequest(read.slave, read.start, read.count);
+    e.length = modbus::RtuReplyLength;
+  } else {
+    e.frame = modbus::TcpReadRequest(read.slave, read.start, read.count, ids.next());
+    e.length = modbus::TcpReplyLength;
+  }
+  e.quietGap = QuietGapOf(link);
+  e.retries = kQueryRetries;  // a read changes nothing: it may go out again
+  result->request = *modbus::ParseReadRequest(e.frame);
+  e.decode = [result](std::string_view reply) {
+    modbus::ReadReplyCheck check = modbus::CheckReadReply(result->request, reply);
+    engine::Verdict verdict = Judge(check);
+    if (verdict.kind == engine::Verdict::Kind::Good) result->reply = std::move(check);
+    return verdict;
+  };
+
+  engine::Job job;
+  job.name = "MODBUS read";
+  job.next = engine::InOrder({std::move(e)});
+  job.policy = {.atNoAnswer = true, .atBadReply = true};
+  job.onDone = [result, onDone = std::move(onDone)](const engine::JobReport& report) {
+    result->status = StatusOf(report);
+    if (result->status.done() && result->reply && result->reply->exceptionCode) {
+      result->status = {JobStatus::Kind::Refused,
+                        "MODBUS read: " + modbus::ExceptionText(*result->reply->exceptionCode)};
+    }
+    result->exchanges = report.results;
+    if (onDone) onDone(*result);
+  };
+  return job;
+}
+
+}  // namespace kv::jobs
