@@ -44,6 +44,9 @@ TEST_F(GatewayReportTest, TheReportHoldsTheLinkTheGatewayItsSettingsTheOutcomeAn
            QString("Registers\n40001-40010\n40011-40020"),
            QString("40071-40080"),
            QString("Instrument Type\n1)Currency_Meter\n2)KROHEN_HIFC070\n0)Custom_Meter"),
+           // A custom meter's settings in a table of their own.
+           QString("Custom meters\n\nChannel 3\nAddress Bits\n8"),
+           QString("Read Meter Command 1 Bytes\n01 03 00"),
            QString("Outcome: verified"),
            QString("the RS485 settings were left as they are"),
            QString("Technician: A. Smith <tech 4>\nSite: pump station 2"),

@@ -6,6 +6,25 @@
 #include "gateway/setting_lists.h"
 #include "modbus/register_values.h"
 
+namespace {
+
+constexpr int kHeaderLine = 13;  // characters a header line holds before it breaks
+
+// The words broken into lines of about kHeaderLine characters, so that a column is no wider than
+// its values need.
+QString Wrapped(const QString& words) {
+  QStringList lines;
+  for (const QString& word : words.split(QLatin1Char(' '))) {
+    if (!lines.isEmpty() && lines.back().size() + 1 + word.size() <= kHeaderLine)
+      lines.back() += QLatin1Char(' ') + word;
+    else
+      lines << word;
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 QString RegisterRange(int channel) {
   const int first = kv::modbus::kFirstRegisterNumber + channel * kv::modbus::kRegistersPerChannel;
   return QStringLiteral("%1-%2").arg(first).arg(first + kv::modbus::kRegistersPerChannel - 1);
@@ -53,7 +72,7 @@ QVariant ChannelTableModel::headerData(int section, Qt::Orientation orientation,
   const int k = settingColumn(section);
   if (section == registersColumn_) return QStringLiteral("Registers");
   if (k < 0 || k >= static_cast<int>(keys_.size())) return {};
-  return SettingWords(keys_[static_cast<std::size_t>(k)], QStringLiteral("\n"));
+  return Wrapped(SettingWords(keys_[static_cast<std::size_t>(k)]));
 }
 
 const SettingCell* ChannelTableModel::settingAt(const QModelIndex& index) const {

@@ -81,7 +81,7 @@ void GatewayPage::build() {
                                    static_cast<SettingTableModel*>(channelModel_)}) {
     model->onEdited = [this] { markEdited(); };
     model->onRejected = [this](const QString& reason) {
-      setOutcome(QStringLiteral("edit: ") + reason);
+      setOutcome(QStringLiteral("edit: ") + reason, {}, Tone::Bad);
     };
   }
 
@@ -125,6 +125,8 @@ void GatewayPage::build() {
   auto* tables = new QSplitter(Qt::Horizontal);
   GatewaySystem = SettingsView("GatewaySystem", systemModel_, tables);
   GatewaySystem->verticalHeader()->hide();
+  GatewaySystem->horizontalHeader()->setSectionResizeMode(SystemTableModel::kNameColumn,
+                                                          QHeaderView::ResizeToContents);
   GatewaySystem->horizontalHeader()->setStretchLastSection(true);
   GatewayChannels = SettingsView("GatewayChannels", channelModel_, tables);
   GatewayChannels->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -132,10 +134,13 @@ void GatewayPage::build() {
   tables->addWidget(GatewayChannels);
   tables->setStretchFactor(1, 1);
   tables->setSizes({kSystemTableWidth, 1000});
-  GatewaySystem->resizeColumnToContents(SystemTableModel::kNameColumn);
 
   GatewayDifferences = new QListWidget;
   GatewayDifferences->setObjectName(QStringLiteral("GatewayDifferences"));
+  auto* detailsBox = new QGroupBox(QStringLiteral("Differences and details"));
+  auto* detailsLayout = new QVBoxLayout(detailsBox);
+  detailsLayout->setContentsMargins(4, 4, 4, 4);
+  detailsLayout->addWidget(GatewayDifferences);
   auto* notesBox = new QGroupBox(QStringLiteral("Report notes (technician, site, ...)"));
   GatewayReportNotes = new QPlainTextEdit;
   GatewayReportNotes->setObjectName(QStringLiteral("GatewayReportNotes"));
@@ -143,7 +148,7 @@ void GatewayPage::build() {
   notesLayout->setContentsMargins(4, 4, 4, 4);
   notesLayout->addWidget(GatewayReportNotes);
   auto* bottom = new QSplitter(Qt::Horizontal);
-  bottom->addWidget(GatewayDifferences);
+  bottom->addWidget(detailsBox);
   bottom->addWidget(notesBox);
   bottom->setStretchFactor(0, 3);
   bottom->setStretchFactor(1, 2);
@@ -216,11 +221,33 @@ void GatewayPage::refreshButtons() {
   GatewayChannels->setEditTriggers(triggers);
 }
 
-void GatewayPage::setOutcome(const QString& words, const QStringList& lines) {
+void GatewayPage::setOutcome(const QString& words, const QStringList& lines, Tone tone) {
+  static const QColor kGood(0x00, 0x70, 0x00);
+  static const QColor kBad(0xB0, 0x00, 0x00);
+  QPalette palette = GatewayOutcome->palette();
+  palette.setColor(QPalette::WindowText, tone == Tone::Good  ? kGood
+                                         : tone == Tone::Bad ? kBad
+                                                             : QColor(Qt::black));
+  GatewayOutcome->setPalette(palette);
   GatewayOutcome->setText(words);
   GatewayOutcome->setToolTip(words);
   GatewayDifferences->clear();
   GatewayDifferences->addItems(lines);
+}
+
+void GatewayPage::endProgress(bool whole) {
+  if (lastStep_.steps == 0) return;
+  if (whole) {
+    GatewayProgress->setValue(GatewayProgress->maximum());
+    GatewayProgress->setFormat(
+        QStringLiteral("%1: done, %2 of %2 steps").arg(lastStep_.task).arg(lastStep_.steps));
+  } else {
+    GatewayProgress->setFormat(QStringLiteral("%1: ended at step %2 of %3, %4")
+                                   .arg(lastStep_.task)
+                                   .arg(lastStep_.step)
+                                   .arg(lastStep_.steps)
+                                   .arg(lastStep_.exchange));
+  }
 }
 
 void GatewayPage::replaceConfiguration(const kv::config::ConfigFile& file, Source source,
@@ -259,6 +286,7 @@ void GatewayPage::highlight(const std::vector<kv::gw::Difference>& differences) 
 }
 
 void GatewayPage::stepped(const JobStep& step) {
+  lastStep_ = step;
   GatewayProgress->setRange(0, step.steps);
   GatewayProgress->setValue(step.step);
   GatewayProgress->setFormat(QStringLiteral("%1: step %2 of %3, %4")
@@ -300,6 +328,7 @@ void GatewayPage::GatewayReadClick() {
     return;
   }
   lastLink_ = runner_->linkWords();
+  lastStep_ = {};
   GatewayProgress->setRange(0, kv::jobs::kReadSteps);
   GatewayProgress->setValue(0);
   if (!runner_->read()) {
@@ -376,6 +405,7 @@ void GatewayPage::GatewayApplyClick() {
     return;
   }
   lastLink_ = question.link;
+  lastStep_ = {};
   if (!runner_->apply(file_.gateway, *answer)) {
     setOutcome(QStringLiteral("apply: another job has the link"));
     return;
@@ -404,7 +434,8 @@ void GatewayPage::applied(const ApplyOutcome& outcome) {
     comparing_ = !outcome.notTaken.empty();
     highlight(outcome.notTaken);
   }
-  setOutcome(outcome.words, outcome.details);
+  setOutcome(outcome.words, outcome.details, outcome.verified ? Tone::Good : Tone::Bad);
+  endProgress(outcome.verified || !outcome.notTaken.empty());
   refreshLink();
   refreshButtons();
 }
@@ -417,7 +448,7 @@ void GatewayPage::GatewaySaveClick() {
   if (path.isEmpty()) return;
   const QString error = kv::config::SaveConfigFile(path, file_);
   if (!error.isEmpty()) {
-    setOutcome(QStringLiteral("save: ") + error);
+    setOutcome(QStringLiteral("save: ") + error, {}, Tone::Bad);
     if (showError) showError(error);
     return;
   }
@@ -433,7 +464,7 @@ void GatewayPage::GatewayOpenClick() {
     // Nothing of a file that does not load is taken.
     const QString error =
         QStringLiteral("%1 was not opened: %2").arg(FileWords(path), loaded.error);
-    setOutcome(QStringLiteral("open: ") + error);
+    setOutcome(QStringLiteral("open: ") + error, {}, Tone::Bad);
     if (showError) showError(error);
     return;
   }
@@ -468,7 +499,7 @@ void GatewayPage::GatewayReportClick() {
   if (path.isEmpty()) return;
   const QString error = WriteReportPdf(path, reportContent());
   if (!error.isEmpty()) {
-    setOutcome(QStringLiteral("report: ") + error);
+    setOutcome(QStringLiteral("report: ") + error, {}, Tone::Bad);
     if (showError) showError(error);
     return;
   }

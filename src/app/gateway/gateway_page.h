@@ -81,11 +81,14 @@ class GatewayPage : public QWidget {
 
  private:
   enum class Source { None, Reading, File, Verified };
+  enum class Tone { Plain, Good, Bad };
 
   void build();
   void refreshLink();
   void refreshButtons();
-  void setOutcome(const QString& words, const QStringList& lines = {});
+  void setOutcome(const QString& words, const QStringList& lines = {}, Tone tone = Tone::Plain);
+  // The progress bar once a job has ended: all its steps, or where it stopped.
+  void endProgress(bool whole);
   // The configuration on the page was replaced: tables, what they show, comparison cleared.
   void replaceConfiguration(const kv::config::ConfigFile& file, Source source,
                             const QString& shown);
@@ -107,6 +110,7 @@ class GatewayPage : public QWidget {
   QString readLink_;
   bool comparing_ = false;  // the tables show the differences from the reading
   QString lastLink_;        // of the last job
+  JobStep lastStep_;        // of the job under way or the last one
   QString applyOutcome_;
   QStringList applyDetails_;
   QDateTime appliedAt_;

@@ -1,6 +1,6 @@
-// The commissioning report: when, over which link, which gateway, its system settings, its
-// channels with their MODBUS registers, the outcome of the last apply and verify, and the
-// technician's notes; laid out as one rich-text document and written as a PDF.
+// The commissioning report: when, over which link, which gateway, the technician's notes, the
+// outcome of the last apply and verify, the system settings and the channels with their MODBUS
+// registers; laid out as one rich-text document and written as a PDF.
 #pragma once
 #include <QDateTime>
 #include <QString>
@@ -23,6 +23,6 @@ struct ReportContent {
 // The document as HTML of the subset QTextDocument reads.
 QString ReportHtml(const ReportContent& content);
 
-// Writes the report as an A4 PDF at `path`, replacing the file only once it is whole. Empty when
-// written, else why not.
+// Writes the report as a landscape A4 PDF at `path` (the eight channels side by side need the
+// width), replacing the file only once it is whole. Empty when written, else why not.
 QString WriteReportPdf(const QString& path, const ReportContent& content);

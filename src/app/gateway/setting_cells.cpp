@@ -279,7 +279,7 @@ std::optional<QString> SetCellText(const SettingCell& cell, const QString& text)
   return QStringLiteral("\"%1\" is not a value of this setting").arg(text);
 }
 
-QString SettingWords(std::string_view key, const QString& separator) {
+QString SettingWords(std::string_view key) {
   static const std::pair<std::string_view, const char*> kWords[] = {
       {key::kWorkingMode, "Working Mode"},
       {key::kSlaveAddress, "MODBUS Slave Address"},
@@ -318,5 +318,5 @@ QString SettingWords(std::string_view key, const QString& separator) {
                                     [&](const auto& word) { return word.first == part; });
     words << (found != std::end(kWords) ? QString::fromLatin1(found->second) : Latin1(part));
   }
-  return words.join(separator);
+  return words.join(QLatin1Char(' '));
 }

@@ -54,5 +54,5 @@ bool SetCellItem(const SettingCell& cell, int item);
 // ("1000 is not one of 0..999").
 std::optional<QString> SetCellText(const SettingCell& cell, const QString& text);
 
-// A setting's key in words, its parts joined by `separator`: "Format", "Variable 1".
-QString SettingWords(std::string_view key, const QString& separator = QStringLiteral(" "));
+// A setting's key in words: "Format Variable 1", "Parsing Variable 2 Start Address".
+QString SettingWords(std::string_view key);
