@@ -133,6 +133,17 @@ TEST_F(GatewayPageTest, AReadThatGetsNoAnswerSaysWhereItStoppedAndKeepsTheEarlie
   EXPECT_EQ(page->configuration().gateway, before);
 }
 
+TEST_F(GatewayPageTest, ClosingTheWindowDuringAReadEndsItWithoutAFurtherFrame) {
+  openLink(true);
+  page->GatewayRead->click();
+  ASSERT_TRUE(serveFrames(2));
+  const std::size_t sent = serial.writes.size();
+  form.reset();  // the page's job reports to a page that is going
+  clock.advance(10000);
+  EXPECT_EQ(serial.writes.size(), sent);
+  EXPECT_EQ(clock.pendingTasks(), 0u);
+}
+
 TEST_F(GatewayPageTest, ReadWithTheLinkClosedSendsNothingAndSaysSo) {
   page->GatewayRead->click();
   EXPECT_EQ(outcome(), "read: the link is not open; open it on \"System Parameter\" first");

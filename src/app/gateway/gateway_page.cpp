@@ -98,7 +98,7 @@ void GatewayPage::build() {
   GatewayCancel = PageButton("GatewayCancel", QStringLiteral("Cancel"));
   GatewayProgress = new QProgressBar;
   GatewayProgress->setObjectName(QStringLiteral("GatewayProgress"));
-  GatewayProgress->setRange(0, kv::jobs::kReadSteps);
+  GatewayProgress->setRange(0, 1);
   GatewayProgress->setValue(0);
   GatewayProgress->setTextVisible(true);
   GatewayProgress->setFormat(QString());
@@ -189,7 +189,7 @@ void GatewayPage::showEvent(QShowEvent* event) {
 
 // ---- What the page shows ------------------------------------------------------------------------
 
-QString GatewayPage::time(const QDateTime& at) const {
+QString GatewayPage::timeOfDay(const QDateTime& at) const {
   return at.toString(QStringLiteral("HH:mm:ss"));
 }
 
@@ -270,7 +270,6 @@ void GatewayPage::markEdited() {
     source_ = Source::File;  // a configuration prepared from nothing
     shownWords_ = QStringLiteral("prepared on this page");
   }
-  if (source_ == Source::Verified) source_ = Source::Reading;
   edited_ = true;
   GatewayShown->setText(shownWords_ + QStringLiteral(", edited"));
   if (comparing_ && reading_)
@@ -329,7 +328,6 @@ void GatewayPage::GatewayReadClick() {
   }
   lastLink_ = runner_->linkWords();
   lastStep_ = {};
-  GatewayProgress->setRange(0, kv::jobs::kReadSteps);
   GatewayProgress->setValue(0);
   if (!runner_->read()) {
     setOutcome(QStringLiteral("read: another job has the link"));
@@ -361,7 +359,7 @@ void GatewayPage::readDone(const ReadOutcome& outcome) {
       file.readAt = readAt_;
       file.link = readLink_;
       replaceConfiguration(file, Source::Reading,
-                           QStringLiteral("read from the gateway at %1").arg(time(readAt_)));
+                           QStringLiteral("read from the gateway at %1").arg(timeOfDay(readAt_)));
     }
   }
   setOutcome(words, outcome.notes);
@@ -427,8 +425,8 @@ void GatewayPage::applied(const ApplyOutcome& outcome) {
     // The gateway as it now stands, RS485 settings left alone and settings the configuration
     // did not know included: what a report of the job has to show.
     replaceConfiguration(
-        {*outcome.readBack, appliedAt_, readLink_}, Source::Verified,
-        QStringLiteral("applied to the gateway and verified at %1").arg(time(appliedAt_)));
+        {*outcome.readBack, appliedAt_, readLink_}, Source::Reading,
+        QStringLiteral("applied to the gateway and verified at %1").arg(timeOfDay(appliedAt_)));
   } else {
     // What did not take is shown where it stands.
     comparing_ = !outcome.notTaken.empty();
@@ -490,7 +488,7 @@ void GatewayPage::GatewayCompareClick() {
                        .arg(differences.size())
                        .arg(differences.size() == 1 ? "" : "s")
                        .arg(differences.size() == 1 ? "s" : "")
-                       .arg(time(readAt_)),
+                       .arg(timeOfDay(readAt_)),
              lines);
 }
 

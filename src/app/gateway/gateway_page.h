@@ -80,7 +80,9 @@ class GatewayPage : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  enum class Source { None, Reading, File, Verified };
+  // Where the configuration on the page came from: a read (or a verified apply's read-back), or a
+  // file (or edits of nothing).
+  enum class Source { None, Reading, File };
   enum class Tone { Plain, Good, Bad };
 
   void build();
@@ -97,7 +99,7 @@ class GatewayPage : public QWidget {
   void stepped(const JobStep& step);
   void readDone(const ReadOutcome& outcome);
   void applied(const ApplyOutcome& outcome);
-  QString time(const QDateTime& at) const;
+  QString timeOfDay(const QDateTime& at) const;
 
   TForm1& form_;
   std::unique_ptr<GatewayJobRunner> runner_;

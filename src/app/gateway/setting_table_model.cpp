@@ -14,9 +14,11 @@ void SettingTableModel::reload() {
 }
 
 void SettingTableModel::setDifferences(std::map<std::string, QString> differences) {
-  beginResetModel();
   differences_ = std::move(differences);
-  endResetModel();
+  // Not a reset: an edit while the differences are shown keeps the view where it is.
+  if (rowCount() > 0 && columnCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                     {Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
 bool SettingTableModel::highlighted(const QModelIndex& index) const {
