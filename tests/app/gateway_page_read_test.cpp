@@ -51,6 +51,8 @@ TEST_P(GatewayPageReadTest, ReadFillsBothTablesAndShowsWhatAReplyLackedAsUnknown
                                                      "QQQ#QQ1#", "QQQ#QQ2#", "QQQ#QQ3#", "QQQ#QQ4#",
                                                      "QQQ#QQ5#", "QQQ#QQ6#", "QQQ#QQ7#"}));
   EXPECT_EQ(outcome(), "read: done");
+  EXPECT_EQ(page->GatewayProgress->format(), "Reading: done, 10 of 10 steps");
+  EXPECT_EQ(page->GatewayProgress->value(), 10);
 
   // The system table, in the original pages' words.
   EXPECT_EQ(systemCell(gw::key::kWorkingMode), "MODBUS_RTU Mode");
@@ -108,6 +110,7 @@ TEST_F(GatewayPageTest, ProgressCountsTheStepsAndCancelStopsTheReadTakingNothing
   page->GatewayCancel->click();
   EXPECT_FALSE(page->runner().running());
   EXPECT_EQ(outcome(), "read: cancelled");
+  EXPECT_EQ(page->GatewayProgress->format(), "Reading: ended at step 3 of 10, channels[0] query");
   // Nothing of a read that stopped early is taken; nothing more is sent.
   EXPECT_FALSE(page->reading());
   EXPECT_EQ(systemCell(gw::key::kWorkingMode), "?");

@@ -362,9 +362,8 @@ void GatewayPage::readDone(const ReadOutcome& outcome) {
                            QStringLiteral("read from the gateway at %1").arg(timeOfDay(readAt_)));
     }
   }
-  setOutcome(words, outcome.notes);
-  if (!outcome.complete)
-    GatewayProgress->setFormat(GatewayProgress->format() + QStringLiteral(" (ended)"));
+  setOutcome(words, outcome.notes, outcome.complete ? Tone::Plain : Tone::Bad);
+  endProgress(outcome.complete);
   refreshLink();
   refreshButtons();
 }
