@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/commissioning/commissioning_page.h"
+#include "app/gateway/gateway_page.h"
 
 namespace {
 
@@ -31,13 +32,17 @@ TForm1::TForm1(const FormDeps& deps, QWidget* parent)
       tcpEnginePort_(Engine, deps.tcp) {
   buildWindowFrame();
   buildCommissioningPage(deps);
+  buildGatewayTab();
   connectHandlers();
   FormCreate();
 }
 
 TForm1::~TForm1() {
-  // A port gives the link back the window's own handlers: it must do so before they go.
+  // A port gives the link back the window's own handlers: it must do so before they go. A job
+  // still running reports to its page, which goes next, while the engine still stands.
   giveLinkBack();
+  delete Gateway;
+  Gateway = nullptr;
   // The links outlive the window: none of their events may reach it any more.
   Comm1.onReceive = nullptr;
   Comm1.onLost = nullptr;

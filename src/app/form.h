@@ -37,6 +37,8 @@
 #include "link/traffic_log.h"
 
 class CommissioningPage;
+class GatewayPage;
+class LazyPage;
 
 // What the window is wired to: the real clock and links in the program, fakes in tests.
 struct FormDeps {
@@ -208,6 +210,12 @@ class TForm1 : public QMainWindow {
   // ---- Page "Commissioning": traffic log, decoded MODBUS and HART replies ----------------
   CommissioningPage* Commissioning = nullptr;
 
+  // ---- Page "Gateway": the whole gateway read, saved, compared, applied and reported ---------
+  // Built the first time the page is shown; null until then.
+  GatewayPage* Gateway = nullptr;
+  // Builds the page now if it was never shown.
+  GatewayPage* EnsureGatewayPage();
+
   // ---- Non-visual parts ------------------------------------------------------------------
   kv::SerialLink& Comm1;
   kv::TcpClient& ClientSocket1;
@@ -346,6 +354,7 @@ class TForm1 : public QMainWindow {
   void buildModbusPage(QWidget* page);
   void buildWiringPages();
   void buildCommissioningPage(const FormDeps& deps);
+  void buildGatewayTab();
   void connectHandlers();
   void takeIn();  // the intake after its wait: dispatch on PendingRequest
   // Sets PendingRequest back to None once its reply is done with; `why` goes to kv.request.
@@ -363,6 +372,7 @@ class TForm1 : public QMainWindow {
   int serialChunksWaiting_ = 0;     // received chunks not yet handed to Comm1ReceiveData
   unsigned socketConnection_ = 0;   // counts connects: late events of an earlier one are dropped
   std::unique_ptr<kv::TrafficLog> ownTraffic_;  // when the program gave none
+  LazyPage* gatewayTab_ = nullptr;
   // Lend the window's links to Engine while a job runs.
   kv::SerialEnginePort serialEnginePort_;
   kv::TcpEnginePort tcpEnginePort_;

@@ -1,0 +1,28 @@
+// The commissioning report: when, over which link, which gateway, the technician's notes, the
+// outcome of the last apply and verify, the system settings and the channels with their MODBUS
+// registers; laid out as one rich-text document and written as a PDF.
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include "gateway/gateway_config.h"
+
+struct ReportContent {
+  QDateTime at;                 // when the report was made
+  QString link;                 // in words
+  QString gatewayVersion;       // "?" while unknown
+  QString configurationSource;  // what the settings are: "read from the gateway at ..."
+  kv::gw::GatewayConfig config;
+  QString applyOutcome;  // empty: nothing was applied since the page was opened
+  QStringList applyDetails;
+  QDateTime appliedAt;
+  QString notes;  // the technician's name, site, anything
+};
+
+// The document as HTML of the subset QTextDocument reads.
+QString ReportHtml(const ReportContent& content);
+
+// Writes the report as a landscape A4 PDF at `path` (the eight channels side by side need the
+// width), replacing the file only once it is whole. Empty when written, else why not.
+QString WriteReportPdf(const QString& path, const ReportContent& content);
