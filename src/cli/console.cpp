@@ -5,9 +5,14 @@
 namespace kv::cli {
 namespace {
 
+// fwrite may not be given the null pointer of an empty view, even for no bytes.
+void Write(std::FILE* stream, std::string_view bytes) {
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
+}
+
 void Put(std::FILE* stream, std::string_view prefix, std::string_view line) {
-  std::fwrite(prefix.data(), 1, prefix.size(), stream);
-  std::fwrite(line.data(), 1, line.size(), stream);
+  Write(stream, prefix);
+  Write(stream, line);
   std::fputc('\n', stream);
   std::fflush(stream);
 }
@@ -17,7 +22,7 @@ void Put(std::FILE* stream, std::string_view prefix, std::string_view line) {
 void Console::out(std::string_view line) const { Put(stdout, {}, line); }
 
 void Console::write(std::string_view bytes) const {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  Write(stdout, bytes);
   std::fflush(stdout);
 }
 
