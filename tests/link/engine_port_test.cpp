@@ -113,9 +113,9 @@ class SerialEnginePortTest : public ::testing::Test {
   TrafficLog log{clock, [] { return std::string("12:00:00.000"); }};
   test::FakeSerialLink fake{&clock};
   LoggingSerialLink logged{fake, log, AnyFrame};
+  Records rec;  // first: a job stopped as the port goes still reports into it
   ExchangeEngine engine{clock};
   SerialEnginePort port{engine, logged, clock};
-  Records rec;
 };
 
 TEST_F(SerialEnginePortTest, TheEngineTakesTheReplyAtItsLastByteAndTheOwnerSeesNoneOfIt) {
@@ -249,9 +249,9 @@ class TcpEnginePortTest : public ::testing::Test {
   TrafficLog log{clock, [] { return std::string("12:00:00.000"); }};
   test::FakeTcpClient fake{&clock};
   LoggingTcpClient logged{fake, log, AnyFrame};
+  Records rec;  // first: a job stopped as the port goes still reports into it
   ExchangeEngine engine{clock};
   TcpEnginePort port{engine, logged};
-  Records rec;
 };
 
 TEST_F(TcpEnginePortTest, ReadsGoToTheEngineAndFramesGoOutAsRawBuffers) {
@@ -330,9 +330,9 @@ TEST(SerialEnginePortOnAPseudoTerminal, TheReplyEndsBeforeTheLinkHasCutItsChunk)
   QtSerialLink serial(clock);
   TrafficLog log(clock);
   LoggingSerialLink logged(serial, log, AnyFrame);
+  Records rec;  // first: a job stopped as the port goes still reports into it
   ExchangeEngine engine(clock);
   SerialEnginePort port(engine, logged, clock);
-  Records rec;
   std::size_t chunksLoggedAtTheResult = 99;
   logged.onReceive = [&](const std::string& chunk) { rec.ownerChunks.push_back(chunk); };
   serial.open(SerialSettings{path});
