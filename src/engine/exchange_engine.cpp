@@ -72,6 +72,13 @@ void ExchangeEngine::step() {
   }
   exchange_ = std::move(*next);
   attempt_ = 0;
+  if (exchange_.delay > 0) {
+    stepTask_ = clock_.callAfter(exchange_.delay, [this] {
+      stepTask_ = 0;
+      sendAttempt();
+    });
+    return;
+  }
   sendAttempt();
 }
 
