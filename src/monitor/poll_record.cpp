@@ -35,7 +35,12 @@ void WritePollTitles(CsvWriter& csv, const std::vector<int>& channels) {
 void WritePollLine(CsvWriter& csv, const std::string& time,
                    const std::vector<ChannelReading>& readings) {
   csv.text(time);
-  std::string status;
+  // Neighbouring channels that failed alike share their words: "CH1-CH8: no reply ...".
+  struct Failed {
+    int first, last;
+    std::string words;
+  };
+  std::vector<Failed> failed;
   for (const ChannelReading& reading : readings) {
     for (const DecodedValue& value : reading.values) {
       if (reading.good)
@@ -44,8 +49,19 @@ void WritePollLine(CsvWriter& csv, const std::string& time,
         csv.text("");
     }
     if (reading.good) continue;
+    if (!failed.empty() && failed.back().last + 1 == reading.channel &&
+        failed.back().words == reading.status) {
+      failed.back().last = reading.channel;
+    } else {
+      failed.push_back({reading.channel, reading.channel, reading.status});
+    }
+  }
+  std::string status;
+  for (const Failed& f : failed) {
     if (!status.empty()) status += "; ";
-    status += ChannelName(reading.channel) + ": " + reading.status;
+    status += ChannelName(f.first);
+    if (f.last != f.first) status += "-" + ChannelName(f.last);
+    status += ": " + f.words;
   }
   csv.text(status);
   csv.endLine();

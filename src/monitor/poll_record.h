@@ -17,7 +17,7 @@ void WritePollTitles(CsvWriter& csv, const std::vector<int>& channels);
 // The time as given, then each value: a number ("." for decimals), "not used", "NAN", or empty
 // when it has no value (its channel's read failed, its format or coefficient is unknown); then
 // the status: empty when every read was good, else "CH3: " and the words of each that was not,
-// separated by "; ".
+// separated by "; " (neighbours that failed alike as one: "CH1-CH8: no reply within 3000 ms").
 void WritePollLine(CsvWriter& csv, const std::string& time,
                    const std::vector<ChannelReading>& readings);
 

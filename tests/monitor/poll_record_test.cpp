@@ -67,6 +67,9 @@ TEST(PollRecord, TitlesThenOneLinePerPollWithEveryValue) {
   Poll good = SamplePoll();
   good.reads.pop_back();
   WritePollLine(csv, "2026-12-12T09:05:04.042Z", ReadingsOf(good, SampleSettings()));
+  Poll silent = SamplePoll();
+  silent.reads[0] = {{0, 30, {0, 2}}, ReadStatus::TimeOut, "no reply within 3000 ms", {}, {}};
+  WritePollLine(csv, "2026-12-12T09:05:05.042Z", ReadingsOf(silent, SampleSettings()));
 
   EXPECT_EQ(out.str(),
             "time,CH1 Current,CH1 Variable_1,CH1 Variable_2,CH1 Variable_3,CH1 Variable_4,"
@@ -76,7 +79,17 @@ TEST(PollRecord, TitlesThenOneLinePerPollWithEveryValue) {
             // and format unknown give no value. Channel 5 was refused.
             "2026-12-12T09:05:03.042Z,12,25,-25,not used,NAN,16,-12.5,3.5,,,,,,,,"
             "CH5: exception 2: illegal data address\r\n"
-            "2026-12-12T09:05:04.042Z,12,25,-25,not used,NAN,16,-12.5,3.5,,,\r\n");
+            "2026-12-12T09:05:04.042Z,12,25,-25,not used,NAN,16,-12.5,3.5,,,\r\n"
+            "2026-12-12T09:05:05.042Z,,,,,,,,,,,,,,,,CH1: no reply within 3000 ms; CH3: no "
+            "reply within 3000 ms; CH5: exception 2: illegal data address\r\n");
+  // Neighbours that failed alike are named once.
+  std::ostringstream range;
+  CsvWriter rangeCsv(range);
+  Poll all;
+  all.reads.push_back({{0, 80, {0, 1, 2, 3, 4, 5, 6, 7}}, ReadStatus::TimeOut,
+                       "no reply within 3000 ms", {}, {}});
+  WritePollLine(rangeCsv, "t", ReadingsOf(all, SampleSettings()));
+  EXPECT_EQ(range.str(), "t" + std::string(40, ',') + ",CH1-CH8: no reply within 3000 ms\r\n");
 }
 
 }  // namespace
