@@ -31,6 +31,7 @@ TForm1::TForm1(const FormDeps& deps, QWidget* parent)
       tcpEnginePort_(Engine, deps.tcp) {
   buildWindowFrame();
   buildCommissioningPage(deps);
+  buildMonitorPage(deps);
   connectHandlers();
   FormCreate();
 }

@@ -37,6 +37,8 @@
 #include "link/traffic_log.h"
 
 class CommissioningPage;
+class LazyPage;
+class MonitorPage;
 
 // What the window is wired to: the real clock and links in the program, fakes in tests.
 struct FormDeps {
@@ -208,6 +210,10 @@ class TForm1 : public QMainWindow {
   // ---- Page "Commissioning": traffic log, decoded MODBUS and HART replies ----------------
   CommissioningPage* Commissioning = nullptr;
 
+  // ---- Page "Monitor": the registers live (app/monitor), built when first shown ------------
+  LazyPage* MonitorTab = nullptr;
+  MonitorPage* Monitor();  // the page, built now if it was not yet
+
   // ---- Non-visual parts ------------------------------------------------------------------
   kv::SerialLink& Comm1;
   kv::TcpClient& ClientSocket1;
@@ -346,6 +352,7 @@ class TForm1 : public QMainWindow {
   void buildModbusPage(QWidget* page);
   void buildWiringPages();
   void buildCommissioningPage(const FormDeps& deps);
+  void buildMonitorPage(const FormDeps& deps);
   void connectHandlers();
   void takeIn();  // the intake after its wait: dispatch on PendingRequest
   // Sets PendingRequest back to None once its reply is done with; `why` goes to kv.request.

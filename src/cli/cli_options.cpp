@@ -161,7 +161,8 @@ class Parser {
   }
 
   QString commandOptions(CliOptions& o) const {
-    if (o.command == Command::Read || o.command == Command::Poll) o.output = parser_.value("output");
+    if (o.command == Command::Read || o.command == Command::Poll)
+      o.output = parser_.value("output");
     o.rs485 = parser_.isSet("rs485");
     o.verify = !parser_.isSet("no-verify");
     o.config = parser_.value("config");

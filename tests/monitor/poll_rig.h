@@ -18,7 +18,9 @@
 
 namespace kv::monitor::test {
 
-inline std::uint16_t RegisterAt(int address) { return static_cast<std::uint16_t>(0x100 * address + 1); }
+inline std::uint16_t RegisterAt(int address) {
+  return static_cast<std::uint16_t>(0x100 * address + 1);
+}
 
 inline int Uint16Of(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint8_t>(bytes[at]) << 8 | static_cast<std::uint8_t>(bytes[at + 1]);

@@ -1,0 +1,22 @@
+#include "app/widgets/lazy_page.h"
+
+#include <QVBoxLayout>
+#include <utility>
+
+LazyPage::LazyPage(Builder build, QWidget* parent) : QWidget(parent), build_(std::move(build)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+}
+
+QWidget* LazyPage::contents() {
+  if (!contents_) {
+    contents_ = build_(this);
+    layout()->addWidget(contents_);
+  }
+  return contents_;
+}
+
+void LazyPage::showEvent(QShowEvent* event) {
+  contents();
+  QWidget::showEvent(event);
+}
