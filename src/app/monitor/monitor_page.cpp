@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -81,6 +82,8 @@ MonitorPage::MonitorPage(MonitorSources sources, kv::Clock& clock, char decimalS
   auto* what = new QGroupBox(QStringLiteral("What to poll"));
   auto* whatLayout = new QGridLayout(what);
   auto* channels = new QGridLayout;
+  channels->setHorizontalSpacing(2);
+  channels->setVerticalSpacing(4);
   for (std::size_t c = 0; c < MonitorChannels.size(); ++c) {
     auto* box = new QCheckBox(QString::number(c + 1));
     box->setObjectName(QStringLiteral("MonitorChannel%1").arg(c + 1));
@@ -116,7 +119,7 @@ MonitorPage::MonitorPage(MonitorSources sources, kv::Clock& clock, char decimalS
   MonitorStatus = new QLabel(QStringLiteral("stopped"));
   MonitorStatus->setObjectName(QStringLiteral("MonitorStatus"));
   MonitorStatus->setWordWrap(true);
-  MonitorStatus->setMinimumHeight(44);
+  MonitorStatus->setMinimumHeight(40);
   MonitorStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   auto* statisticsBox = new QGroupBox(QStringLiteral("Statistics"));
   MonitorStatistics = new QLabel(StatisticsText(statistics_));
@@ -124,24 +127,32 @@ MonitorPage::MonitorPage(MonitorSources sources, kv::Clock& clock, char decimalS
   MonitorStatistics->setWordWrap(true);
   (new QVBoxLayout(statisticsBox))->addWidget(MonitorStatistics);
 
+  MonitorValues = new ValuesTable(decimalSeparator_);
+  MonitorValues->setObjectName(QStringLiteral("MonitorValues"));
+  Trend = new TrendChart;
+  auto* trendBox = new QGroupBox(QStringLiteral("Trend"));
+  (new QVBoxLayout(trendBox))->addWidget(Trend->Controls);
+
   auto* left = new QVBoxLayout;
+  left->setContentsMargins(0, 0, 0, 0);
   left->addWidget(what);
   left->addLayout(buttons);
   left->addWidget(MonitorStatus);
   left->addWidget(statisticsBox);
+  left->addWidget(trendBox);
   left->addStretch();
   auto* leftPanel = new QWidget;
   leftPanel->setLayout(left);
-  leftPanel->setFixedWidth(250);
+  leftPanel->setFixedWidth(262);
 
-  MonitorValues = new ValuesTable(decimalSeparator_);
-  MonitorValues->setObjectName(QStringLiteral("MonitorValues"));
-  Trend = new TrendChart;
+  // All eight rows in sight; the chart takes the rest.
+  MonitorValues->setMinimumHeight(MonitorValues->horizontalHeader()->sizeHint().height() +
+                                  kv::gw::kChannelCount * 20 + 4);
   auto* right = new QSplitter(Qt::Vertical);
   right->addWidget(MonitorValues);
   right->addWidget(Trend);
-  right->setStretchFactor(0, 2);
-  right->setStretchFactor(1, 3);
+  right->setStretchFactor(0, 0);
+  right->setStretchFactor(1, 1);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(leftPanel);
@@ -264,6 +275,7 @@ void MonitorPage::polled(const kv::monitor::Poll& poll) {
   }
   if (csv_) kv::monitor::WritePollLine(*csv_, kv::IsoUtcText(wall), latest_);
   dirty_ = true;
+  if (afterPoll) afterPoll(poll);
 }
 
 void MonitorPage::ended(const std::string& what, const kv::engine::JobReport& report) {

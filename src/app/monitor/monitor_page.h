@@ -78,6 +78,8 @@ class MonitorPage : public QWidget {
     sources_.chooseRecordFile = std::move(choose);
   }
   bool polling() const { return polling_; }
+  // Told of every poll after the page has taken it (the benchmarks time the polls with it).
+  std::function<void(const kv::monitor::Poll&)> afterPoll;
   bool recording() const { return csv_.has_value(); }
   const kv::monitor::PollStatistics& statistics() const { return statistics_; }
 

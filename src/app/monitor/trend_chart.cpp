@@ -4,7 +4,7 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QList>
@@ -26,6 +26,9 @@ const double kSpansMinutes[] = {1, 10, 60};
 TrendChart::TrendChart(QWidget* parent) : QWidget(parent) {
   chart_ = new QChart;
   chart_->legend()->setAlignment(Qt::AlignRight);
+  QFont legendFont = chart_->legend()->font();
+  legendFont.setPixelSize(10);
+  chart_->legend()->setFont(legendFont);
   chart_->setMargins(QMargins(2, 2, 2, 2));
   settingRange_ = true;
   timeAxis_ = new QDateTimeAxis;
@@ -48,7 +51,7 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent) {
   MonitorSpan = new QComboBox;
   MonitorSpan->setObjectName(QStringLiteral("MonitorSpan"));
   for (double minutes : kSpansMinutes) MonitorSpan->addItem(QStringLiteral("%1 min").arg(minutes));
-  MonitorSpan->setCurrentIndex(1);
+  MonitorSpan->setCurrentIndex(0);
   connect(MonitorSpan, &QComboBox::currentIndexChanged, this, [this] {
     setPaused(false);
     refresh(lastNowMs_);
@@ -57,15 +60,16 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent) {
   MonitorPause->setObjectName(QStringLiteral("MonitorPause"));
   connect(MonitorPause, &QPushButton::clicked, this, [this] { setPaused(!paused_); });
 
-  auto* bar = new QHBoxLayout;
-  bar->addWidget(new QLabel(QStringLiteral("Trend of the ticked values, the last")));
-  bar->addWidget(MonitorSpan);
-  bar->addWidget(MonitorPause);
-  bar->addWidget(new QLabel(QStringLiteral("drag to zoom in, right-click to zoom out")));
-  bar->addStretch();
+  Controls = new QWidget;
+  auto* controls = new QGridLayout(Controls);
+  controls->setContentsMargins(0, 0, 0, 0);
+  controls->addWidget(new QLabel(QStringLiteral("The last")), 0, 0);
+  controls->addWidget(MonitorSpan, 0, 1);
+  controls->addWidget(MonitorPause, 0, 2);
+  MonitorChart->setToolTip(QStringLiteral("Tick a value in the table to chart it. Drag across "
+                                          "the chart to zoom in, right-click to zoom out."));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addLayout(bar);
   layout->addWidget(MonitorChart, 1);
 }
 

@@ -27,6 +27,8 @@ class TrendChart : public QWidget {
   QChartView* MonitorChart = nullptr;
   QComboBox* MonitorSpan = nullptr;  // "1 min", "10 min", "60 min"
   QPushButton* MonitorPause = nullptr;  // "Pause" / "Resume"
+  // The span, pause and a word on zooming, for the page to place beside the chart.
+  QWidget* Controls = nullptr;
 
   // Forgets every value's history (other channels are polled now).
   void clear();
