@@ -18,7 +18,7 @@ struct TrendPoint {
 
 class TrendLine {
  public:
-  static constexpr std::size_t kDefaultCapacity = 2400;
+  static constexpr std::size_t kDefaultCapacity = 1200;
 
   // The capacity is rounded up to a multiple of 4, and at least 8.
   explicit TrendLine(std::size_t capacity = kDefaultCapacity);

@@ -4,7 +4,6 @@
 // end it and the page says which; the recording gets a line per poll as it comes; the chart's
 // lines stay within their bound however many polls come.
 #include <QFile>
-#include <QLineSeries>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -224,16 +223,16 @@ TEST_F(MonitorPageTest, TheChartsLinesStayWithinTheirBoundHoweverManyPollsCome) 
   ASSERT_NE(current, nullptr);
   EXPECT_LE(current->points().size(), current->capacity());
   EXPECT_GE(current->points().size(), current->capacity() / 2);
-  ASSERT_NE(page()->Trend->series(0, 0), nullptr);  // the current is charted at first
-  EXPECT_LE(page()->Trend->series(0, 0)->count(), static_cast<int>(current->capacity()));
-  EXPECT_GT(page()->Trend->series(0, 0)->count(), 0);
+  ASSERT_TRUE(page()->Trend->plotted());
+  // The current is charted at first.
+  EXPECT_LE(page()->Trend->pointsShown(0, 0), static_cast<int>(current->capacity()));
+  EXPECT_GT(page()->Trend->pointsShown(0, 0), 0);
   EXPECT_EQ(page()->statistics().good, polls);
   // A value ticked off leaves the chart, ticked on comes back with its history.
   page()->MonitorValues->valueItem(0, 0)->setCheckState(Qt::Unchecked);
-  EXPECT_EQ(page()->Trend->series(0, 0), nullptr);
+  EXPECT_EQ(page()->Trend->pointsShown(0, 0), -1);
   page()->MonitorValues->valueItem(0, 0)->setCheckState(Qt::Checked);
-  ASSERT_NE(page()->Trend->series(0, 0), nullptr);
-  EXPECT_GT(page()->Trend->series(0, 0)->count(), 0);
+  EXPECT_GT(page()->Trend->pointsShown(0, 0), 0);
   page()->MonitorStop->click();
 }
 
