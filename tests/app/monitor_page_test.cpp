@@ -210,6 +210,8 @@ void AnswerEveryRead(FakeSerialLink& serial, ManualClock& clock, int polls) {
 }
 
 TEST_F(MonitorPageTest, TheChartsLinesStayWithinTheirBoundHoweverManyPollsCome) {
+  form->show();  // a hidden chart is not drawn
+  form->PageControl1->setCurrentWidget(form->MonitorTab);
   openSerial();
   showChannel1OnTheChannelPage();
   tickOnly({0});

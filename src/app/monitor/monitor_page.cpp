@@ -351,6 +351,9 @@ void MonitorPage::refresh() {
     const auto at = lastGoodAt_[static_cast<std::size_t>(c)];
     MonitorValues->showAge(c, at ? std::optional<kv::Millis>(now - *at) : std::nullopt);
   }
+  // Always at the end of polling, so the chart shows the last poll.
+  if (polling_ && chartDrawnAt_ && now - *chartDrawnAt_ < kChartRefreshMs) return;
+  chartDrawnAt_ = now;
   const auto wall = wallAt(now).time_since_epoch();
   Trend->refresh(
       static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()));

@@ -54,6 +54,8 @@ class MonitorPage : public QWidget {
   // How often the table, the statistics and the chart are brought up to date while polling:
   // polls may come far faster than anyone can read.
   static constexpr kv::Millis kRefreshMs = 200;
+  // The chart is redrawn less often: drawing its lines is the dearest part of a refresh.
+  static constexpr kv::Millis kChartRefreshMs = 1000;
   static constexpr const char* kStoppedByOperator = "stopped";
 
   MonitorPage(MonitorSources sources, kv::Clock& clock, char decimalSeparator,
@@ -115,6 +117,7 @@ class MonitorPage : public QWidget {
   std::vector<kv::monitor::ChannelReading> latest_;  // of the last poll, not yet shown
   std::array<std::optional<kv::Millis>, kv::gw::kChannelCount> lastGoodAt_{};
   bool dirty_ = false;
+  std::optional<kv::Millis> chartDrawnAt_;
   std::ofstream file_;
   std::optional<kv::CsvWriter> csv_;
 };

@@ -95,7 +95,7 @@ double TrendChart::spanMs() const {
 void TrendChart::refresh(double nowMs) {
   lastNowMs_ = nowMs;
   for (auto& [key, line] : lines_) line.dropBefore(nowMs - kLongestSpanMs);
-  if (!plot_ || paused_ || nowMs <= 0) return;
+  if (!plot_ || paused_ || nowMs <= 0 || !isVisible()) return;
   const double from = nowMs - spanMs();
   double low = INFINITY, high = -INFINITY;
   for (const auto& [key, shown] : shown_) {
@@ -114,6 +114,11 @@ void TrendChart::refresh(double nowMs) {
   const double margin =
       low <= high ? std::max((high - low) * 0.05, std::max(std::fabs(high), 1.0) * 1e-3) : 0;
   plot_->setRanges(from, nowMs, low - margin, high + margin);
+}
+
+void TrendChart::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  refresh(lastNowMs_);
 }
 
 const kv::monitor::TrendLine* TrendChart::line(int channel, int value) const {

@@ -34,7 +34,8 @@ class TrendChart : public QWidget {
   // A value's point; `timeMs` counts from the epoch, ascending.
   void add(int channel, int value, double timeMs, double measured);
   void setShown(int channel, int value, bool shown);
-  // Brings the lines and the axes up to `nowMs`, unless paused.
+  // Brings the lines and the axes up to `nowMs`, unless paused; while hidden only the lines,
+  // the chart follows when shown.
   void refresh(double nowMs);
   bool paused() const { return paused_; }
   void setPaused(bool paused);
@@ -45,6 +46,9 @@ class TrendChart : public QWidget {
   double spanMs() const;
   // Whether the plot module was found; without it the trend says so and keeps its data.
   bool plotted() const { return plot_ != nullptr; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   using Key = std::pair<int, int>;  // channel, value

@@ -12,6 +12,7 @@ QWidget* LazyPage::contents() {
   if (!contents_) {
     contents_ = build_(this);
     layout()->addWidget(contents_);
+    contents_->show();  // at once: a layout shows a widget added to a shown parent only later
   }
   return contents_;
 }
