@@ -202,6 +202,7 @@ ExchangeResult ExchangeEngine::resultOf(Outcome outcome, std::string words,
 }
 
 bool ExchangeEngine::report(const ExchangeResult& result) {
+  if (!job_->keepResults) results_.clear();
   results_.push_back(result);
   const std::shared_ptr<Job> job = job_;
   const Watch w = watch();

@@ -107,6 +107,7 @@ engine::Job PollJob(jobs::LinkKind link, const PollSetup& setup, jobs::Transacti
   engine::Job job;
   job.name = "MODBUS poll";
   job.policy = {.atNoAnswer = false, .atBadReply = false};
+  job.keepResults = false;  // it may poll for days
   job.next = [state](const engine::ExchangeResult*) -> std::optional<engine::Exchange> {
     if (state->plan.empty()) return std::nullopt;
     Millis delay = 0;

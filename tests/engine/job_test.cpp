@@ -144,6 +144,30 @@ TEST(Job, AnExchangeWithADelayGoesOutThatLongAfterThePreviousEndedAndMayBeStoppe
   EXPECT_EQ(rig.results.size(), 2u);
 }
 
+TEST(Job, AJobThatKeepsNoResultsReportsOnlyItsLastAndStillHandsTheSequencerEachOne) {
+  EngineRig rig;
+  for (Millis at : {10, 30, 50}) rig.arriveAt(at, kRtuGood);
+  std::vector<int> seen;  // the response time of each previous result, as the sequencer saw it
+  Sequencer next = [&seen, left = 3](const ExchangeResult* previous) mutable
+      -> std::optional<Exchange> {
+    seen.push_back(previous ? static_cast<int>(previous->responseTime) : -1);
+    if (left-- == 0) return std::nullopt;
+    return RtuRead();
+  };
+  Job job;
+  job.name = "poll";
+  job.next = next;
+  job.keepResults = false;
+  job.onDone = [&rig](const JobReport& done) { rig.report = done; };
+  ASSERT_TRUE(rig.engine->start(std::move(job)));
+  rig.clock.advance(1000);
+
+  EXPECT_EQ(seen, (std::vector<int>{-1, 10, 20, 20}));
+  ASSERT_TRUE(rig.report);
+  ASSERT_EQ(rig.report->results.size(), 1u);
+  EXPECT_EQ(rig.report->results[0].reply, kRtuGood);
+}
+
 TEST(Job, ASecondJobIsRefusedWhileOneRunsAndMayStartFromTheReport) {
   EngineRig rig;
   rig.arriveAt(10, kRtuGood);
