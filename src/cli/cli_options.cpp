@@ -39,7 +39,7 @@ const std::vector<OptionSpec>& Specs() {
        "modbus, poll: take the channels' formats and coefficients from FILE"},
       {{"channels"}, "LIST", {Command::Poll}, "poll: the channels, such as 1,3 (default all 8)"},
       {{"interval"}, "MS", {Command::Poll},
-       "poll: from one poll's start to the next (default 1000; 0: as fast as possible)"},
+       "poll: between poll starts (default 1000; 0: as fast as possible)"},
       {{"duration"}, "S", {Command::Poll}, "poll: stop after S seconds"},
       {{"channel"}, "N", {Command::Hart}, "hart: the gateway channel, 1..8 (required)"},
       {{"json"}, {}, {Command::Hart}, "hart: print JSON"},
