@@ -3,6 +3,7 @@
 // table shows the instruments' values; Stop, and an operator command on the original pages,
 // end it and the page says which; the recording gets a line per poll as it comes; the chart's
 // lines stay within their bound however many polls come.
+#include <QChartView>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -64,6 +65,19 @@ class MonitorPageTest : public FormTest {
   }
 
   QString value(int channel, int v) { return page()->MonitorValues->valueItem(channel, v)->text(); }
+
+  // A reply for each of the next `polls` reads, as fast as the page asks; the current moves.
+  void answerReads(int polls) {
+    std::vector<std::uint16_t> registers(10, 0);
+    for (const std::size_t last = answered + static_cast<std::size_t>(polls); answered < last;) {
+      clock.advance(1);
+      if (serial.writes.size() <= answered) continue;
+      registers[0] = static_cast<std::uint16_t>(0x4100 + answered % 64);
+      serial.deliver(RtuReply(registers));
+      ++answered;
+    }
+  }
+  std::size_t answered = 0;
 
   // The channel page shows channel 1 with its formats chosen: the page need not ask for them.
   void showChannel1OnTheChannelPage() {
@@ -197,18 +211,6 @@ TEST_F(MonitorPageTest, TheRecordingHasTheTitlesAndALineForEachPollAsItComes) {
   EXPECT_EQ(lines().size(), 5);
 }
 
-// A reply for every read, as fast as the page asks, until `polls` have been answered.
-void AnswerEveryRead(FakeSerialLink& serial, ManualClock& clock, int polls) {
-  std::vector<std::uint16_t> registers(10, 0);
-  for (int answered = 0; answered < polls;) {
-    clock.advance(1);
-    if (serial.writes.size() <= static_cast<std::size_t>(answered)) continue;
-    registers[0] = static_cast<std::uint16_t>(0x4100 + answered % 64);  // a moving current
-    serial.deliver(RtuReply(registers));
-    ++answered;
-  }
-}
-
 TEST_F(MonitorPageTest, TheChartsLinesStayWithinTheirBoundHoweverManyPollsCome) {
   form->show();  // a hidden chart is not drawn
   form->PageControl1->setCurrentWidget(form->MonitorTab);
@@ -218,7 +220,7 @@ TEST_F(MonitorPageTest, TheChartsLinesStayWithinTheirBoundHoweverManyPollsCome) 
   page()->MonitorInterval->setCurrentText("as fast as possible");
   page()->MonitorStart->click();
   const int polls = 3 * static_cast<int>(monitor::TrendLine::kDefaultCapacity);
-  AnswerEveryRead(serial, clock, polls);
+  answerReads(polls);
   clock.advance(MonitorPage::kRefreshMs);
 
   const monitor::TrendLine* current = page()->Trend->line(0, 0);
@@ -235,6 +237,36 @@ TEST_F(MonitorPageTest, TheChartsLinesStayWithinTheirBoundHoweverManyPollsCome) 
   EXPECT_EQ(page()->Trend->pointsShown(0, 0), -1);
   page()->MonitorValues->valueItem(0, 0)->setCheckState(Qt::Checked);
   EXPECT_GT(page()->Trend->pointsShown(0, 0), 0);
+  page()->MonitorStop->click();
+}
+
+TEST_F(MonitorPageTest, PauseHoldsTheChartWhileThePollsGoOnAndAZoomPausesIt) {
+  form->show();
+  form->PageControl1->setCurrentWidget(form->MonitorTab);
+  openSerial();
+  showChannel1OnTheChannelPage();
+  tickOnly({0});
+  page()->MonitorInterval->setCurrentText("as fast as possible");
+  page()->MonitorStart->click();
+  answerReads(50);
+  clock.advance(MonitorPage::kChartRefreshMs);
+  const int before = page()->Trend->pointsShown(0, 0);
+  ASSERT_GT(before, 0);
+
+  page()->Trend->MonitorPause->click();
+  EXPECT_EQ(page()->Trend->MonitorPause->text(), "Resume");
+  answerReads(50);
+  clock.advance(2 * MonitorPage::kChartRefreshMs);
+  EXPECT_EQ(page()->Trend->pointsShown(0, 0), before);
+  EXPECT_EQ(page()->statistics().good, 100);  // polled all the same
+  page()->Trend->MonitorPause->click();
+  EXPECT_GT(page()->Trend->pointsShown(0, 0), before);
+
+  // The operator zooms into the chart: it stays where it was put.
+  auto* view = page()->findChild<QChartView*>("MonitorChart");
+  ASSERT_NE(view, nullptr);
+  view->chart()->zoomIn(QRectF(view->chart()->plotArea().center(), QSizeF(20, 20)));
+  EXPECT_TRUE(page()->Trend->paused());
   page()->MonitorStop->click();
 }
 
