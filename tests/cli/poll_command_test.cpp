@@ -110,6 +110,23 @@ TEST_P(CliPoll, ReadsThatFailAreToldInTheStatusAndTheExitCode) {
   EXPECT_NE(run.err.find("MODBUS_RTU Mode"), std::string::npos) << run.err;
 }
 
+TEST_P(CliPoll, TakesTheFormatsAndCoefficientsFromAFileWithoutAskingTheGateway) {
+  ASSERT_EQ(sim.ask(gw::WorkingModeFrame(1)), "OK");
+  ASSERT_EQ(sim.ask(gw::CoefficientsFrame(2, {"8.000", "1.000", "1.000", "1.000"})), "OK");
+  const QString file = readInto("gw.json");
+  const CliRun run = RunCli(QStringList{"poll", "--channels", "3", "--count", "1", "--config",
+                                        file, "--verbose"} +
+                            link());
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_EQ(run.err.find("QQQ#QQ"), std::string::npos) << run.err;  // no channel query
+  const QStringList lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 2) << run.out;
+  // Channel 3's primary variable, divided back by the file's 8: within its range of -20..120.
+  const double pv = lines[1].split(',').value(2).toDouble();
+  EXPECT_GE(pv, -20.0);
+  EXPECT_LE(pv, 120.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, CliPoll, ::testing::Values(Link::Pty, Link::Tcp), LinkName);
 
 // The recording is flushed line by line: killed at any moment, the file holds every poll that
