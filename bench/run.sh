@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every benchmark and prints its figures, one "name: value unit" a line, with the machine
 # they were measured on. Usage: bench/run.sh [build dir]
-# BENCH_CYCLES (default 100), BENCH_BASELINE_CYCLES (20) and BENCH_STARTUP_RUNS (20) shorten or
-# lengthen a run. Everything talks to 127.0.0.1 and the simulator's pseudo-terminal only.
+# BENCH_CYCLES (default 100), BENCH_BASELINE_CYCLES (20), BENCH_STARTUP_RUNS (20) and
+# BENCH_MONITOR_POLLS (200) shorten or lengthen a run; BENCH_MONITOR_MINUTES=60 adds the monitor's
+# memory over an hour of polling (left out by default). Everything talks to 127.0.0.1 and the
+# simulator's pseudo-terminal only.
 set -euo pipefail
 build=${1:-build}
 bench="$build/bench"
@@ -23,3 +25,10 @@ echo "## start-up: kv730r against a bare Qt window"
 echo "## responsiveness and reply to fields, against the simulator"
 "$bench/bench_cycles" --sim "$build/src/sim/kv730r-sim" --cycles "${BENCH_CYCLES:-100}" \
   --baseline-cycles "${BENCH_BASELINE_CYCLES:-20}"
+
+echo "## the monitor page: poll cycle against the wire, responsiveness while it polls"
+"$bench/bench_monitor" --sim "$build/src/sim/kv730r-sim" --polls "${BENCH_MONITOR_POLLS:-200}"
+if [ "${BENCH_MONITOR_MINUTES:-0}" -gt 0 ]; then
+  echo "## the monitor page: memory over ${BENCH_MONITOR_MINUTES} minutes of polling at 10 Hz"
+  "$bench/bench_monitor" --sim "$build/src/sim/kv730r-sim" --minutes "$BENCH_MONITOR_MINUTES"
+fi

@@ -4,9 +4,11 @@
 # compiler (its posix-threads variant, which std::thread in GoogleTest needs), GoogleTest's
 # sources to build with it, and 64-bit Wine to run the tests (no i386 architecture needed).
 set -euo pipefail
+# Qt Charts' CMake package needs Qt OpenGL's, which Debian 12 ships in libqt6opengl6-dev and does
+# not pull in with qt6-charts-dev.
 packages=(
   cmake g++ make pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-serialport-dev libgl-dev
+  qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libmodbus-dev socat xvfb xauth
   fonts-liberation fonts-dejavu-core

@@ -33,6 +33,7 @@ TForm1::TForm1(const FormDeps& deps, QWidget* parent)
   buildWindowFrame();
   buildCommissioningPage(deps);
   buildGatewayTab();
+  buildMonitorPage(deps);
   connectHandlers();
   FormCreate();
 }

@@ -39,6 +39,7 @@
 class CommissioningPage;
 class GatewayPage;
 class LazyPage;
+class MonitorPage;
 
 // What the window is wired to: the real clock and links in the program, fakes in tests.
 struct FormDeps {
@@ -216,6 +217,10 @@ class TForm1 : public QMainWindow {
   // Builds the page now if it was never shown.
   GatewayPage* EnsureGatewayPage();
 
+  // ---- Page "Monitor": the registers live (app/monitor), built when first shown ------------
+  LazyPage* MonitorTab = nullptr;
+  MonitorPage* Monitor();  // the page, built now if it was not yet
+
   // ---- Non-visual parts ------------------------------------------------------------------
   kv::SerialLink& Comm1;
   kv::TcpClient& ClientSocket1;
@@ -355,6 +360,7 @@ class TForm1 : public QMainWindow {
   void buildWiringPages();
   void buildCommissioningPage(const FormDeps& deps);
   void buildGatewayTab();
+  void buildMonitorPage(const FormDeps& deps);
   void connectHandlers();
   void takeIn();  // the intake after its wait: dispatch on PendingRequest
   // Sets PendingRequest back to None once its reply is done with; `why` goes to kv.request.

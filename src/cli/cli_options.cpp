@@ -3,7 +3,10 @@
 #include <QCommandLineParser>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
+
+#include "gateway/gateway_config.h"
 
 namespace kv::cli {
 namespace {
@@ -23,15 +26,21 @@ const std::vector<OptionSpec>& Specs() {
       {{"baud"}, "N", {}, "serial baud rate (default 9600)"},
       {{"parity"}, "P", {}, "serial parity: none, odd or even (default none)"},
       {{"tcp"}, "HOST:PORT", {}, "the gateway's network port, such as 127.0.0.1:7000"},
-      {{"o", "output"}, "FILE", {Command::Read},
-       "read: write the file here, not to standard output"},
+      {{"o", "output"}, "FILE", {Command::Read, Command::Poll},
+       "read, poll: write the file here, not to standard output"},
       {{"rs485"}, {}, {Command::Apply}, "apply: write the RS485 baud rate and parity too, last"},
       {{"no-verify"}, {}, {Command::Apply}, "apply: do not read the gateway back"},
-      {{"slave"}, "N", {Command::Modbus}, "modbus: slave address or unit id, 0..255 (default 1)"},
+      {{"slave"}, "N", {Command::Modbus, Command::Poll},
+       "modbus, poll: slave address or unit id, 0..255 (default 1)"},
       {{"start"}, "N", {Command::Modbus}, "modbus: first register address, 0..255 (default 0)"},
-      {{"count"}, "N", {Command::Modbus}, "modbus: registers to read, 1..125 (default 10)"},
-      {{"config"}, "FILE", {Command::Modbus},
-       "modbus: take the channels' formats and coefficients from FILE"},
+      {{"count"}, "N", {Command::Modbus, Command::Poll},
+       "modbus: registers to read, 1..125 (default 10); poll: polls to make"},
+      {{"config"}, "FILE", {Command::Modbus, Command::Poll},
+       "modbus, poll: take the channels' formats and coefficients from FILE"},
+      {{"channels"}, "LIST", {Command::Poll}, "poll: the channels, such as 1,3 (default all 8)"},
+      {{"interval"}, "MS", {Command::Poll},
+       "poll: between poll starts (default 1000; 0: as fast as possible)"},
+      {{"duration"}, "S", {Command::Poll}, "poll: stop after S seconds"},
       {{"channel"}, "N", {Command::Hart}, "hart: the gateway channel, 1..8 (required)"},
       {{"json"}, {}, {Command::Hart}, "hart: print JSON"},
       {{"v", "verbose"}, {}, {}, "print every frame sent and every reply on standard error"},
@@ -47,11 +56,12 @@ struct CommandSpec {
   int files;  // positional FILE arguments after the word
 };
 
-constexpr std::array<CommandSpec, 5> kCommands = {{{Command::Read, "read", 0},
+constexpr std::array<CommandSpec, 6> kCommands = {{{Command::Read, "read", 0},
                                                    {Command::Diff, "diff", 1},
                                                    {Command::Apply, "apply", 1},
                                                    {Command::Modbus, "modbus", 0},
-                                                   {Command::Hart, "hart", 0}}};
+                                                   {Command::Hart, "hart", 0},
+                                                   {Command::Poll, "poll", 0}}};
 
 const char* WordOf(Command command) {
   for (const CommandSpec& spec : kCommands)
@@ -88,7 +98,7 @@ class Parser {
       return parsed;
     }
     const QStringList words = parser_.positionalArguments();
-    if (words.isEmpty()) return Fail("no command: read, diff, apply, modbus or hart");
+    if (words.isEmpty()) return Fail("no command: read, diff, apply, modbus, hart or poll");
     const CommandSpec* command = nullptr;
     for (const CommandSpec& spec : kCommands)
       if (words.front() == QLatin1String(spec.word)) command = &spec;
@@ -156,7 +166,8 @@ class Parser {
   }
 
   QString commandOptions(CliOptions& o) const {
-    if (o.command == Command::Read) o.output = parser_.value("output");
+    if (o.command == Command::Read || o.command == Command::Poll)
+      o.output = parser_.value("output");
     o.rs485 = parser_.isSet("rs485");
     o.verify = !parser_.isSet("no-verify");
     o.config = parser_.value("config");
@@ -168,6 +179,7 @@ class Parser {
     } numbers[] = {{"slave", &o.modbus.slave, 0, 255},
                    {"start", &o.modbus.start, 0, 255},
                    {"count", &o.modbus.count, 1, 125}};
+    if (o.command == Command::Poll) return pollOptions(o);
     for (const auto& n : numbers) {
       if (!parser_.isSet(n.name)) continue;
       const auto value = Number(parser_.value(n.name), n.min, n.max);
@@ -181,6 +193,43 @@ class Parser {
       if (!channel) return "hart needs --channel N, N from 1 to 8";
       o.channel = *channel - 1;
     }
+    return {};
+  }
+
+  QString pollOptions(CliOptions& o) const {
+    monitor::PollSetup& poll = o.poll;
+    if (parser_.isSet("count") && parser_.isSet("duration"))
+      return "poll takes --count or --duration, not both";
+    const struct {
+      const char* name;
+      int min, max;
+      std::function<void(int)> into;
+    } numbers[] = {
+        {"slave", 0, 255, [&](int v) { poll.slave = v; }},
+        {"interval", 0, 3600000, [&](int v) { poll.interval = v; }},
+        {"count", 1, 100000000, [&](int v) { poll.polls = v; }},
+        {"duration", 1, 604800, [&](int v) { poll.duration = Millis{v} * 1000; }},
+    };
+    for (const auto& n : numbers) {
+      if (!parser_.isSet(n.name)) continue;
+      const auto value = Number(parser_.value(n.name), n.min, n.max);
+      if (!value) {
+        return QString("--%1 takes a number from %2 to %3").arg(n.name).arg(n.min).arg(n.max);
+      }
+      n.into(*value);
+    }
+    poll.channels.clear();
+    if (!parser_.isSet("channels")) {
+      for (int c = 0; c < gw::kChannelCount; ++c) poll.channels.push_back(c);
+      return {};
+    }
+    for (const QString& item : parser_.value("channels").split(',')) {
+      const auto channel = Number(item.trimmed(), 1, gw::kChannelCount);
+      if (!channel) return "--channels takes channel numbers 1..8, such as 1,3";
+      if (!std::count(poll.channels.begin(), poll.channels.end(), *channel - 1))
+        poll.channels.push_back(*channel - 1);
+    }
+    std::sort(poll.channels.begin(), poll.channels.end());
     return {};
   }
 
@@ -228,6 +277,15 @@ Commands
                            HART command 0 and command 3 to the instrument on channel N through
                            transparent mode: its identity and its four variables with units;
                            the gateway passes HART through in "Transparent Mode"
+  poll [--channels 1,3] [--interval MS] [--count N | --duration S] [-o FILE] [--slave N]
+       [--config FILE]
+                           poll the channels' registers (RTU on a serial link, TCP on the
+                           network) and write one CSV line per poll: its time (ISO 8601, UTC)
+                           and each channel's current and four variables, every variable
+                           divided by its coefficient as the gateway multiplied it; formats
+                           and coefficients are read from the gateway first or taken from
+                           FILE. Polls until N are made, S seconds have passed or Ctrl+C, then
+                           prints the statistics on standard error
 
 Options
 )";
@@ -255,7 +313,8 @@ Exit codes
   3  the link cannot be opened: the serial port, or the TCP connection (5 s at most)
   4  no answer: the gateway stayed silent (each query is asked twice, 3 s each), or the link
      went away meanwhile
-Every command ends within a bound set by the exchanges it needs.
+Every command ends within a bound set by the exchanges it needs; poll without --count or
+--duration runs until Ctrl+C.
 
 Examples
   kv730r-cli read --tcp 127.0.0.1:7000 -o gw.json
@@ -264,6 +323,7 @@ Examples
   kv730r-cli apply gw.json --serial /dev/ttyUSB0 --rs485
   kv730r-cli modbus --tcp 127.0.0.1:7000 --start 10 --count 10
   kv730r-cli hart --channel 3 --serial /dev/ttyUSB0 --json
+  kv730r-cli poll --tcp 127.0.0.1:7000 --channels 1,3 --interval 500 -o trend.csv
 )";
   return text;
 }

@@ -9,10 +9,11 @@
 #include "jobs/link_kind.h"
 #include "jobs/modbus_job.h"
 #include "link/serial_link.h"
+#include "monitor/poll_job.h"
 
 namespace kv::cli {
 
-enum class Command { Read, Diff, Apply, Modbus, Hart };
+enum class Command { Read, Diff, Apply, Modbus, Hart, Poll };
 
 struct LinkOptions {
   jobs::LinkKind kind = jobs::LinkKind::Tcp;
@@ -29,11 +30,13 @@ struct CliOptions {
   Command command = Command::Read;
   LinkOptions link;
   QString file;    // diff and apply: the configuration file
-  QString output;  // read: the file to write; empty for standard output
+  QString output;  // read, poll: the file to write; empty for standard output
   bool rs485 = false;
   bool verify = true;
   jobs::ModbusRead modbus;
-  QString config;  // modbus: take the channels' formats and coefficients from this file
+  QString config;  // modbus, poll: take the channels' formats and coefficients from this file
+  // poll: the channels (all eight unless --channels), the slave, the interval, the bound
+  monitor::PollSetup poll;
   int channel = 0;  // hart: 0-based
   bool json = false;
   bool verbose = false;

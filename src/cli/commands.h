@@ -10,6 +10,7 @@ int RunDiff(const CliOptions& options, const Console& console);
 int RunApply(const CliOptions& options, const Console& console);
 int RunModbus(const CliOptions& options, const Console& console);
 int RunHart(const CliOptions& options, const Console& console);
+int RunPoll(const CliOptions& options, const Console& console);
 
 int RunCommand(const CliOptions& options, const Console& console);
 

@@ -115,7 +115,8 @@ void LinkSession::run(engine::Job job, const QDeadlineTimer& deadline) {
   QObject::connect(&bound, &QTimer::timeout, [this] {
     engine_.stop("the command's time ran out");
   });
-  bound.start(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+  if (!deadline.isForever())
+    bound.start(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
   if (!engine_.start(std::move(job))) return;
   if (!reported) loop.exec();
 }

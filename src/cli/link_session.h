@@ -35,8 +35,12 @@ class LinkSession {
   const LinkOptions& link() const { return link_; }
 
   // Runs the job until it has reported. When the deadline passes first, the job is stopped and
-  // reports so.
+  // reports so; a deadline that never passes leaves the job to end by itself or by stop().
   void run(engine::Job job, const QDeadlineTimer& deadline);
+  // Stops the job that runs, with `reason` for its report.
+  void stop(const std::string& reason) { engine_.stop(reason); }
+  // The clock the jobs run on.
+  const Clock& clock() const { return clock_; }
 
   // Closes the serial port and opens it again at another rate and parity (list positions: 0
   // none, 1 odd, 2 even).

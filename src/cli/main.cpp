@@ -18,6 +18,7 @@ int RunCommand(const CliOptions& options, const Console& console) {
     case Command::Apply: return RunApply(options, console);
     case Command::Modbus: return RunModbus(options, console);
     case Command::Hart: return RunHart(options, console);
+    case Command::Poll: return RunPoll(options, console);
   }
   return kUsage;
 }

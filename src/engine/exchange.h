@@ -50,6 +50,9 @@ struct Exchange {
   Millis quietGap = kSerialQuietGap;
   Millis timeout = kReplyTimeout;  // per attempt, from sending the frame
   int retries = 0;                 // the same frame goes out again this often after a time-out
+  // The pause before the frame goes out, from the end of the exchange before it: a poll's pace.
+  // The link stays the job's meanwhile; bytes that come in the pause are stray.
+  Millis delay = 0;
   Decode decode;                   // empty: any complete reply is good
 };
 

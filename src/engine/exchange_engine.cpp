@@ -72,6 +72,13 @@ void ExchangeEngine::step() {
   }
   exchange_ = std::move(*next);
   attempt_ = 0;
+  if (exchange_.delay > 0) {
+    stepTask_ = clock_.callAfter(exchange_.delay, [this] {
+      stepTask_ = 0;
+      sendAttempt();
+    });
+    return;
+  }
   sendAttempt();
 }
 
@@ -195,6 +202,7 @@ ExchangeResult ExchangeEngine::resultOf(Outcome outcome, std::string words,
 }
 
 bool ExchangeEngine::report(const ExchangeResult& result) {
+  if (!job_->keepResults) results_.clear();
   results_.push_back(result);
   const std::shared_ptr<Job> job = job_;
   const Watch w = watch();

@@ -41,7 +41,9 @@ struct JobReport {
   // Stopped: the reason given. Halted: the exchange and its outcome ("channel 3 query: no answer
   // (no reply within 3000 ms, 2 attempts)"). Finished: empty.
   std::string words;
-  std::vector<ExchangeResult> results;  // one for every exchange that went out, in order
+  // One for every exchange that went out, in order (the last one alone unless the job keeps
+  // its results).
+  std::vector<ExchangeResult> results;
   Millis elapsed = 0;                   // from the start to the end, on the clock
 };
 
@@ -49,6 +51,9 @@ struct Job {
   std::string name;
   Sequencer next;
   StopPolicy policy;
+  // The report holds every exchange's result, or, for a job that may run without end (a poll),
+  // only the last one, so that its memory stays bounded.
+  bool keepResults = true;
   std::function<void(const ExchangeResult&)> onResult;  // each result as it comes
   std::function<void(const JobReport&)> onDone;         // once, at the end
 };

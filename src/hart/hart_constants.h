@@ -16,5 +16,8 @@ constexpr std::uint8_t kLongReplyDelimiter = 0x86;
 // (manufacturer and device type, device id) in a long one.
 constexpr std::size_t kShortAddressSize = 1;
 constexpr std::size_t kLongAddressSize = 5;
+// The single an instrument sends for a variable it does not have (7F A0 00 00, a NaN); a
+// MODBUS reader meets it where the gateway passes the value on.
+constexpr std::uint32_t kNotUsedBits = 0x7FA00000;
 
 }  // namespace kv::hart

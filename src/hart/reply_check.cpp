@@ -16,7 +16,6 @@ namespace kv::hart {
 namespace {
 
 constexpr std::uint8_t kCommunicationError = 0x80;
-constexpr std::uint32_t kNotUsed = 0x7FA00000;  // the HART not-a-number
 
 std::string Num(std::size_t value) { return std::to_string(value); }
 
@@ -55,7 +54,7 @@ void VariableFields(std::string_view body, char decimalSeparator, HartReplyCheck
     const std::string_view value = body.substr(unitAt + 1, 4);
     VariableReading reading{names[v], HartFloatText(value, decimalSeparator), ByteAt(body, unitAt),
                             {}};
-    if (Uint32At(value, 0) != kNotUsed) {
+    if (Uint32At(value, 0) != kNotUsedBits) {
       reading.unit = UnitItems(0)[static_cast<std::size_t>(UnitCodeToItem(reading.unitCode))];
       reading.unit.erase(reading.unit.find_last_not_of(' ') + 1);
     }
@@ -68,7 +67,7 @@ void VariableFields(std::string_view body, char decimalSeparator, HartReplyCheck
 
 std::string HartFloatText(std::string_view fourBytes, char decimalSeparator) {
   if (fourBytes.size() != kSingleSize) return {};
-  if (Uint32At(fourBytes, 0) == kNotUsed) return "not used";
+  if (Uint32At(fourBytes, 0) == kNotUsedBits) return "not used";
   return ShortestText(SingleAt(fourBytes), decimalSeparator);
 }
 

@@ -8,10 +8,8 @@
 #include "modbus/reply_length.h"
 
 namespace kv::jobs {
-namespace {
 
-// Another slave, function or transaction answered: not the reply to this request.
-engine::Verdict Judge(const modbus::ReadReplyCheck& check) {
+engine::Verdict ReadVerdict(const modbus::ReadReplyCheck& check) {
   if (check.wellFormed()) return engine::Verdict::good(check.framing);
   for (const auto finding : {modbus::Finding::UnitMismatch, modbus::Finding::FunctionMismatch,
                              modbus::Finding::TransactionMismatch}) {
@@ -19,8 +17,6 @@ engine::Verdict Judge(const modbus::ReadReplyCheck& check) {
   }
   return engine::Verdict::garbled(check.problems.front().words);
 }
-
-}  // namespace
 
 engine::Job ModbusReadJob(LinkKind link, const ModbusRead& read, TransactionIds& ids,
                           ModbusDone onDone) {
@@ -39,7 +35,7 @@ engine::Job ModbusReadJob(LinkKind link, const ModbusRead& read, TransactionIds&
   result->request = *modbus::ParseReadRequest(e.frame);
   e.decode = [result](std::string_view reply) {
     modbus::ReadReplyCheck check = modbus::CheckReadReply(result->request, reply);
-    engine::Verdict verdict = Judge(check);
+    engine::Verdict verdict = ReadVerdict(check);
     if (verdict.kind == engine::Verdict::Kind::Good) result->reply = std::move(check);
     return verdict;
   };

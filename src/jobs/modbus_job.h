@@ -40,6 +40,10 @@ struct ModbusReadResult {
 
 using ModbusDone = std::function<void(const ModbusReadResult&)>;
 
+// The engine's verdict on a read's reply: well formed (an exception reply too) is good; the
+// reply of another slave, function or transaction is foreign; anything else wrong is garbled.
+engine::Verdict ReadVerdict(const modbus::ReadReplyCheck& check);
+
 // A TCP request takes the next id of `ids` when the job is made.
 engine::Job ModbusReadJob(LinkKind link, const ModbusRead& read, TransactionIds& ids,
                           ModbusDone onDone);

@@ -52,11 +52,12 @@ PairValues Pair(std::uint16_t first, std::uint16_t second, int valueIndex, const
   const double value = PairValue(first, second, format);
   if (!setting.coefficient) {
     pair.unscaled = pair.value;
-  } else if (const auto coefficient = ParseCoefficient(*setting.coefficient);
-             coefficient && *coefficient != 0) {
-    const double unscaled = value / *coefficient;
-    pair.unscaled = IsFloat(format) ? ShortestText(static_cast<float>(unscaled), decimalSeparator)
-                                    : DoubleText(unscaled, decimalSeparator);
+  } else if (const auto coefficient = ParseCoefficient(*setting.coefficient)) {
+    if (const auto unscaled = MeasuredValue(value, *coefficient)) {
+      pair.unscaled = IsFloat(format)
+                          ? ShortestText(static_cast<float>(*unscaled), decimalSeparator)
+                          : DoubleText(*unscaled, decimalSeparator);
+    }
   }
   return pair;
 }
@@ -110,6 +111,13 @@ std::optional<double> ParseCoefficient(std::string_view text) {
   if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
     return std::nullopt;
   return value;
+}
+
+double PublishedValue(double measured, double coefficient) { return measured * coefficient; }
+
+std::optional<double> MeasuredValue(double published, double coefficient) {
+  if (coefficient == 0) return std::nullopt;
+  return published / coefficient;
 }
 
 std::string ValueName(int valueIndex) {

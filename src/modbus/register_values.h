@@ -44,6 +44,12 @@ std::string PairValueText(std::uint16_t first, std::uint16_t second, DataFormat 
 // A coefficient as typed on the channel page ("1.000", "-2.5"); anything else gives nothing.
 std::optional<double> ParseCoefficient(std::string_view text);
 
+// The coefficient rule. The gateway publishes each variable multiplied by its coefficient; the
+// loop current has none and is published as measured. So the instrument's own value is the
+// published one divided by the coefficient; a coefficient of 0 leaves no way back (nothing).
+double PublishedValue(double measured, double coefficient);
+std::optional<double> MeasuredValue(double published, double coefficient);
+
 // What the channel page shows for one of the five values of the selected channel.
 struct ValueSetting {
   std::optional<DataFormat> format;       // nothing: the list has no selection
@@ -59,7 +65,7 @@ struct PairValues {
   std::string formatName;            // of the channel's format; empty without one
   std::string value;                 // in the channel's format; empty without one
   std::string coefficient;           // the text as typed; empty for the current
-  std::string unscaled;              // value / coefficient: what the instrument sent
+  std::string unscaled;              // MeasuredValue: what the instrument sent
   std::array<std::string, 4> orders; // in each format of kDataFormats
 };
 

@@ -4,10 +4,12 @@
 
 namespace kv::sim {
 
-BurstCollector::BurstCollector(QObject* parent, std::function<void(std::string)> onRequest)
+BurstCollector::BurstCollector(QObject* parent, std::function<void(std::string)> onRequest,
+                               int silenceMs)
     : QObject(parent), onRequest_(std::move(onRequest)) {
   silence_.setSingleShot(true);
-  silence_.setInterval(kSilenceMs);
+  silence_.setInterval(silenceMs);
+  if (silenceMs < kSilenceMs) silence_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&silence_, &QTimer::timeout, this, [this] { finish(); });
 }
 

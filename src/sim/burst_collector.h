@@ -14,9 +14,13 @@ class BurstCollector : public QObject {
   // A stream that never pauses is still answered, in requests of this size.
   static constexpr std::size_t kMaxRequestBytes = 4096;
 
-  BurstCollector(QObject* parent, std::function<void(std::string)> onRequest);
+  // `silenceMs`: the silence that ends a request; below kSilenceMs it is timed precisely.
+  BurstCollector(QObject* parent, std::function<void(std::string)> onRequest,
+                 int silenceMs = kSilenceMs);
 
   void add(std::string_view bytes);
+  // Whether a request has begun and not yet ended.
+  bool collecting() const { return !pending_.empty(); }
 
  private:
   void finish();

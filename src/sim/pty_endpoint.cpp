@@ -7,13 +7,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "sim/burst_collector.h"
+#include "sim/paced_writer.h"
+#include "sim/reply_plan.h"
+#include "sim/traffic_log.h"
+#include "sim/wire_pace.h"
 
 namespace kv::sim {
 namespace {
+
+WirePace PaceOf(const Options& options) {
+  return {options.baud, static_cast<double>(options.turnaroundMs)};
+}
 
 std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -66,9 +75,19 @@ bool PtyEndpoint::open(const std::string& linkPath, std::string& error) {
     link_ = linkPath;
   }
 
-  collector_ = new BurstCollector(this, [this](std::string request) {
-    responder_.respond(request, "pty", Transport::Serial, this, [this](const std::string& bytes) { write(bytes); });
-  });
+  const WirePace pace = PaceOf(responder_.options());
+  wire_.start();
+  if (pace.paced()) {
+    paced_ = new PacedWriter(this, wire_, [this](const std::string& bytes) { write(bytes); });
+    collector_ = new BurstCollector(
+        this, [this](std::string request) { answerPaced(request); },
+        static_cast<int>(std::ceil(pace.silenceMs())));
+  } else {
+    collector_ = new BurstCollector(this, [this](std::string request) {
+      responder_.respond(request, "pty", Transport::Serial, this,
+                         [this](const std::string& bytes) { write(bytes); });
+    });
+  }
   notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readAvailable(); });
   return true;
@@ -80,6 +99,7 @@ void PtyEndpoint::readAvailable() {
   for (int i = 0; i < 16; ++i) {
     const ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n > 0) {
+      if (!collector_->collecting()) requestStartNs_ = wire_.nsecsElapsed();
       collector_->add(std::string_view(buffer, static_cast<std::size_t>(n)));
       continue;
     }
@@ -90,6 +110,20 @@ void PtyEndpoint::readAvailable() {
     }
     return;
   }
+}
+
+void PtyEndpoint::answerPaced(const std::string& request) {
+  const Reply reply = responder_.answer(request, "pty", Transport::Serial);
+  if (!reply) return;
+  const Options& options = responder_.options();
+  const std::string bytes = ApplyFault(*reply, options.fault);
+  if (bytes.empty()) {
+    if (options.verbose) LogTraffic("pty", "reply withheld (--fault)", {});
+    return;
+  }
+  if (options.verbose) LogTraffic("pty", "tx at the line's pace", bytes);
+  paced_->send(bytes, PaceOf(options).replyByteTimes(request.size(), bytes.size()),
+               requestStartNs_);
 }
 
 void PtyEndpoint::write(const std::string& bytes) {

@@ -1,7 +1,9 @@
 // The gateway's serial side: a pseudo-terminal whose device the window opens as its serial port.
 #pragma once
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,6 +12,7 @@
 namespace kv::sim {
 
 class BurstCollector;
+class PacedWriter;
 
 class PtyEndpoint : public QObject {
  public:
@@ -25,6 +28,8 @@ class PtyEndpoint : public QObject {
  private:
   void readAvailable();
   void write(const std::string& bytes);
+  // With --baud: the reply at the line's pace, counted from the request's first byte.
+  void answerPaced(const std::string& request);
 
   Responder& responder_;
   int master_ = -1;
@@ -34,6 +39,9 @@ class PtyEndpoint : public QObject {
   std::string link_;
   std::unique_ptr<QSocketNotifier> notifier_;
   BurstCollector* collector_ = nullptr;
+  PacedWriter* paced_ = nullptr;  // with --baud only
+  QElapsedTimer wire_;
+  std::int64_t requestStartNs_ = 0;  // when the first byte of the request being collected came
 };
 
 }  // namespace kv::sim

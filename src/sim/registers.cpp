@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 
+#include "modbus/register_values.h"
+
 namespace kv::sim {
 
 RegisterPair EncodeValue(double value, int format) {
@@ -29,7 +31,9 @@ std::array<std::uint16_t, kRegistersPerChannel> ChannelRegisters(const ChannelSe
   std::array<std::uint16_t, kRegistersPerChannel> registers{};
   if (!channel.enabled) return registers;
   for (std::size_t i = 0; i < 5; ++i) {
-    const double value = i == 0 ? values.loopCurrent : values.variables[i - 1] * channel.coefficients[i - 1];
+    const double value = i == 0 ? values.loopCurrent
+                                : modbus::PublishedValue(values.variables[i - 1],
+                                                         channel.coefficients[i - 1]);
     const RegisterPair pair = EncodeValue(value, channel.formats[i]);
     registers[2 * i] = pair[0];
     registers[2 * i + 1] = pair[1];

@@ -1,6 +1,7 @@
 // The holding registers the gateway publishes in MODBUS mode: ten per channel from register
 // address 0 (40001): the loop current and variables 1-4, two registers each, every value in
-// its channel's data format and the variables scaled by their coefficients.
+// its channel's data format and the variables scaled by their coefficients (the MODBUS
+// library's coefficient rule).
 #pragma once
 #include <array>
 #include <cstdint>

@@ -37,15 +37,18 @@ Responder::Responder(const Options& options) : options_(options) {
   clock_.start();
 }
 
-void Responder::respond(const std::string& request, const std::string& peer, Transport transport,
-                        QObject* context, const std::function<void(const std::string&)>& send) {
+Reply Responder::answer(const std::string& request, const std::string& peer, Transport transport) {
   if (options_.verbose) LogTraffic(peer, "rx", request);
   const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
-  const Reply reply = gateway_.Handle(request, transport, seconds);
-  if (!reply) {
-    if (options_.verbose) LogTraffic(peer, "no reply", {});
-    return;
-  }
+  Reply reply = gateway_.Handle(request, transport, seconds);
+  if (!reply && options_.verbose) LogTraffic(peer, "no reply", {});
+  return reply;
+}
+
+void Responder::respond(const std::string& request, const std::string& peer, Transport transport,
+                        QObject* context, const std::function<void(const std::string&)>& send) {
+  const Reply reply = answer(request, peer, transport);
+  if (!reply) return;
   auto delivery = std::make_shared<Delivery>(Delivery{PlanReply(*reply, options_), peer, options_.verbose, send});
   if (delivery->pieces.empty()) {
     if (options_.verbose) LogTraffic(peer, "reply withheld (--fault)", {});

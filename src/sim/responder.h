@@ -19,6 +19,10 @@ class Responder {
   // connection) is gone by then.
   void respond(const std::string& request, const std::string& peer, Transport transport, QObject* context,
                const std::function<void(const std::string&)>& send);
+  // The gateway's answer, before any fault; nothing when it stays silent. Traced like respond.
+  Reply answer(const std::string& request, const std::string& peer, Transport transport);
+
+  const Options& options() const { return options_; }
 
  private:
   Options options_;

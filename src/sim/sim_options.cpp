@@ -35,6 +35,8 @@ constexpr NumberOption kNumberOptions[] = {
     {"--delay", &Options::delayMs, 0, 60000},
     {"--chunks", &Options::chunks, 1, 64},
     {"--chunk-gap", &Options::chunkGapMs, 0, 60000},
+    {"--baud", &Options::baud, 300, 4000000},
+    {"--turnaround", &Options::turnaroundMs, 0, 60000},
 };
 
 }  // namespace
@@ -110,6 +112,12 @@ Replies
   --fault MODE      none (default); silent: never reply; garble: corrupt every second
                     byte of each reply; truncate: send only the first half of each reply;
                     refuse: answer "ERR" to every set command and change nothing
+  --baud N          pace the pseudo-terminal like a serial line at N baud (10 bits a byte,
+                    about 1.04 ms at 9600): a request counts as over when its last byte
+                    would be, the reply starts the turnaround after that and its bytes
+                    come one byte time apart; a request ends after 3.5 byte times of
+                    silence (at least 1.75 ms). --delay and --chunks then apply to TCP only
+  --turnaround MS   with --baud: from a request's last byte to the reply's first (default 5)
   --verbose, -v     print every request and reply in hex
   --version         print the version
   --help, -h        this text

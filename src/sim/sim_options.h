@@ -19,6 +19,9 @@ struct Options {
   int chunks = 1;
   int chunkGapMs = 150;  // longer than the window's 100 ms read gap, so each chunk arrives alone
   Fault fault = Fault::None;
+  // The serial line's pace on the pseudo-terminal (sim/wire_pace.h); 0: replies at once.
+  int baud = 0;
+  int turnaroundMs = 5;
 };
 
 struct ParsedOptions {

@@ -514,7 +514,7 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, SixthPageAfterTheWiringDiagrams) {
-  ASSERT_EQ(form->PageControl1->count(), 7);  // the "Gateway" page follows
+  ASSERT_EQ(form->PageControl1->count(), 8);  // "Gateway" and "Monitor" follow
   EXPECT_EQ(form->PageControl1->tabText(4), "2-Wiring Diagram");
   EXPECT_EQ(form->PageControl1->tabText(5), "Commissioning");
   EXPECT_EQ(form->PageControl1->widget(5), form->Commissioning);

@@ -5,7 +5,9 @@
 #include <map>
 
 #include "app/gateway_page_fixture.h"
+#include "app/monitor/monitor_page.h"
 #include "gateway/config_layout.h"
+#include "modbus/read_request.h"
 #include "support/config_sample.h"
 #include "support/gateway_texts.h"
 
@@ -153,6 +155,24 @@ TEST_F(GatewayPageTest, ReadWithTheLinkClosedSendsNothingAndSaysSo) {
   EXPECT_FALSE(form->JobRunning());
   EXPECT_TRUE(serial.writes.empty());
   EXPECT_TRUE(page->GatewayLink->text().contains("(not open)"));
+}
+
+// The "Monitor" page polls what the last reading says: its slave address, and the channels'
+// formats and coefficients without asking the gateway for them again.
+TEST_F(GatewayPageTest, TheMonitorPollsWithTheLastReadingsSlaveAndFormats) {
+  sim::GatewayState state = gateway.State();
+  state.system.slaveAddress = 7;
+  gateway = sim::Gateway(state);
+  openLink(true);
+  read();
+  MonitorPage* monitor = form->Monitor();
+  EXPECT_EQ(monitor->MonitorSlave->text(), "7");
+  for (QCheckBox* box : monitor->MonitorChannels) box->setChecked(box == monitor->MonitorChannels[1]);
+  const std::size_t before = serial.writes.size();
+  monitor->MonitorStart->click();
+  ASSERT_TRUE(serveFrames(1));
+  EXPECT_EQ(serial.writes.at(before), modbus::RtuReadRequest(7, 10, 10));
+  monitor->MonitorStop->click();
 }
 
 }  // namespace

@@ -67,6 +67,13 @@ TEST(CliExitCode, ALinkThatCannotBeOpenedIs3AndAWrongCommandLine2) {
       {{"hart", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: hart needs --channel N"},
       {{"hart", "--channel", "9", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: hart needs --channel"},
       {{"modbus", "--count", "126", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: --count takes"},
+      {{"poll", "--count", "2", "--duration", "3", "--tcp", "127.0.0.1:1"}, 2,
+       "kv730r-cli: poll takes --count or --duration, not both"},
+      {{"poll", "--channels", "1,9", "--tcp", "127.0.0.1:1"}, 2,
+       "kv730r-cli: --channels takes channel numbers 1..8"},
+      {{"poll", "--interval", "-1", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: --interval takes"},
+      {{"poll", "--start", "3", "--tcp", "127.0.0.1:1"}, 2,
+       "kv730r-cli: --start does not belong to poll"},
       {{"read", "--bogus", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: Unknown option 'bogus'"},
       {{"diff", "/nonexistent/gw.json", "--tcp", "127.0.0.1:1"}, 2,
        "kv730r-cli: cannot read /nonexistent/gw.json"},
@@ -85,7 +92,8 @@ TEST(CliExitCode, HelpDocumentsTheCommandsOptionsExitCodesAndExamples) {
   const CliRun run = RunCli({"--help"});
   EXPECT_EQ(run.exitCode, 0) << Describe(run);
   for (const char* part : {"read [-o FILE]", "diff FILE", "apply FILE [--rs485] [--no-verify]",
-                           "modbus [--slave N]", "hart --channel N", "--serial PORT",
+                           "modbus [--slave N]", "hart --channel N", "poll [--channels 1,3]",
+                           "--serial PORT",
                            "--tcp HOST:PORT", "--verbose", "Exit codes", "Examples"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
   }

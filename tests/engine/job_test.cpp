@@ -118,6 +118,56 @@ TEST(Job, BytesBeforeTheFirstFrameBetweenExchangesAndAfterTheJobAreStray) {
   EXPECT_EQ(rig.strays, (std::vector<std::string>{"early", "between", "late"}));
 }
 
+TEST(Job, AnExchangeWithADelayGoesOutThatLongAfterThePreviousEndedAndMayBeStoppedMeanwhile) {
+  EngineRig rig;
+  rig.arriveAt(20, kRtuGood);
+  rig.arriveAt(100, "\x01");  // in the pause: stray, never the next exchange's reply
+  rig.arriveAt(270, kRtuGood);
+  Exchange paced = RtuRead("paced");
+  paced.delay = 200;
+  ASSERT_TRUE(rig.start({RtuRead("first"), paced, paced}));
+  rig.clock.advance(300);
+
+  EXPECT_EQ(rig.sent, (std::vector<Sent>{{0, RtuRead().frame}, {220, RtuRead().frame}}));
+  ASSERT_EQ(rig.results.size(), 2u);
+  EXPECT_EQ(rig.results[1].outcome, Outcome::Good);
+  EXPECT_EQ(rig.results[1].responseTime, 50);  // from its own send, not from the pause
+  EXPECT_EQ(rig.strays, std::vector<std::string>{"\x01"});
+
+  // Stopped in the third exchange's pause: it never goes out.
+  rig.clock.advance(100);
+  rig.engine->stop("enough");
+  rig.clock.advance(1000);
+  EXPECT_EQ(rig.sent.size(), 2u);
+  ASSERT_TRUE(rig.report);
+  EXPECT_EQ(rig.report->end, JobEnd::Stopped);
+  EXPECT_EQ(rig.results.size(), 2u);
+}
+
+TEST(Job, AJobThatKeepsNoResultsReportsOnlyItsLastAndStillHandsTheSequencerEachOne) {
+  EngineRig rig;
+  for (Millis at : {10, 30, 50}) rig.arriveAt(at, kRtuGood);
+  std::vector<int> seen;  // the response time of each previous result, as the sequencer saw it
+  Sequencer next = [&seen, left = 3](const ExchangeResult* previous) mutable
+      -> std::optional<Exchange> {
+    seen.push_back(previous ? static_cast<int>(previous->responseTime) : -1);
+    if (left-- == 0) return std::nullopt;
+    return RtuRead();
+  };
+  Job job;
+  job.name = "poll";
+  job.next = next;
+  job.keepResults = false;
+  job.onDone = [&rig](const JobReport& done) { rig.report = done; };
+  ASSERT_TRUE(rig.engine->start(std::move(job)));
+  rig.clock.advance(1000);
+
+  EXPECT_EQ(seen, (std::vector<int>{-1, 10, 20, 20}));
+  ASSERT_TRUE(rig.report);
+  ASSERT_EQ(rig.report->results.size(), 1u);
+  EXPECT_EQ(rig.report->results[0].reply, kRtuGood);
+}
+
 TEST(Job, ASecondJobIsRefusedWhileOneRunsAndMayStartFromTheReport) {
   EngineRig rig;
   rig.arriveAt(10, kRtuGood);

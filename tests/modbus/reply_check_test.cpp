@@ -232,6 +232,24 @@ TEST(RegisterValues, FormatPositionsAndCoefficients) {
   for (const auto& [text, value] : coefficients) EXPECT_EQ(ParseCoefficient(text), value) << text;
 }
 
+// The gateway multiplies a variable by its coefficient before it publishes it; the tool divides
+// the published value by it to get the instrument's own value back.
+TEST(RegisterValues, TheCoefficientRule) {
+  const struct {
+    double measured, coefficient, published;
+  } cases[] = {
+      {25, 2, 50}, {-12.5, 4, -50}, {10, -1, -10}, {7, 0.5, 3.5}, {0, 3, 0}, {123.25, 1, 123.25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.measured) + " x " + std::to_string(c.coefficient));
+    EXPECT_DOUBLE_EQ(PublishedValue(c.measured, c.coefficient), c.published);
+    EXPECT_EQ(MeasuredValue(c.published, c.coefficient), c.measured);
+  }
+  // A coefficient of 0 publishes 0 whatever was measured: there is no way back.
+  EXPECT_EQ(PublishedValue(42, 0), 0);
+  EXPECT_FALSE(MeasuredValue(0, 0));
+}
+
 TEST(RegisterValues, RowsOfAChannelWithItsFormatsAndCoefficients) {
   // Channel 1: current 4.0 mA; variable 1 is 200 published with coefficient 2 (word-swapped);
   // variable 2 a Uint32 of 1000; variable 3 a word-swapped Uint32 of 70000 with coefficient

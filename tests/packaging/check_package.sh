@@ -20,6 +20,11 @@ bin="$root/usr/bin"
 for program in kv730r kv730r-cli kv730r-sim; do
   [ -x "$bin/$program" ] || fail "no program $program"
 done
+# The trend chart's module where the window looks for it, and Qt Charts among the dependencies.
+[ -f "$root/usr/lib/kv730r/kv730r-chart.so" ] || fail "no trend chart module in /usr/lib/kv730r"
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends == *libqt6charts6* ]] || fail "Qt Charts is not among the dependencies: $depends"
+
 [ "$("$bin/kv730r-cli" --version)" = "kv730r-cli $version" ] || fail "kv730r-cli --version"
 [ "$("$bin/kv730r-sim" --version)" = "kv730r-sim $version" ] || fail "kv730r-sim --version"
 help=$("$bin/kv730r-sim" --help) || fail "kv730r-sim --help"

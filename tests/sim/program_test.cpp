@@ -62,7 +62,9 @@ std::string AskOverTcp(int port, const QByteArray& request) {
   return reply.toStdString();
 }
 
-std::string AskOverSerial(const std::string& path, const std::string& request) {
+// Reads until the first "#", or until `size` bytes when given.
+std::string AskOverSerial(const std::string& path, const std::string& request,
+                          std::size_t size = 0) {
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return "<cannot open " + path + ">";
   termios raw{};
@@ -72,7 +74,10 @@ std::string AskOverSerial(const std::string& path, const std::string& request) {
   std::string reply;
   if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
     const QDeadlineTimer deadline(kWaitMs);
-    while (reply.find('#') == std::string::npos && !deadline.hasExpired()) {
+    const auto whole = [&] {
+      return size > 0 ? reply.size() >= size : reply.find('#') != std::string::npos;
+    };
+    while (!whole() && !deadline.hasExpired()) {
       pollfd p{fd, POLLIN, 0};
       if (::poll(&p, 1, static_cast<int>(deadline.remainingTime())) <= 0) break;
       char buffer[256];
@@ -113,6 +118,25 @@ TEST(SimProgram, AnswersTheLinkCheckOverTcpAndItsPseudoTerminal) {
     process.kill();
     process.waitForFinished(kWaitMs);
   }
+}
+
+TEST(SimProgram, AtTheLinesPaceThePseudoTerminalStillCarriesWholeReplies) {
+  App();
+  QProcess process;
+  process.start(QStringLiteral(KV_SIM_PROGRAM),
+                {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--baud"),
+                 QStringLiteral("57600"), QStringLiteral("--turnaround"), QStringLiteral("2")});
+  ASSERT_TRUE(process.waitForStarted(kWaitMs)) << process.errorString().toStdString();
+  int port = 0;
+  std::string device;
+  if (ReadStartup(process, port, device)) {
+    // Byte by byte at the pace, it is the same reply as the one TCP gets at once.
+    const std::string whole = AskOverTcp(port, "PPPPPP#VAR#");
+    ASSERT_NE(whole.find("QV:"), std::string::npos) << whole;
+    EXPECT_EQ(AskOverSerial(device, "PPPPPP#VAR#", whole.size()), whole);
+  }
+  process.terminate();
+  EXPECT_TRUE(process.waitForFinished(kWaitMs));
 }
 
 TEST(SimProgram, RefusesAnUnknownOptionAndExplainsItsOptions) {

@@ -71,7 +71,8 @@ TEST(SimOptions, CommandLinesThatAreUnderstood) {
 
   const ParsedOptions all =
       ParseOptions({"--port", "0", "--no-tcp", "--pty-link", "/tmp/x", "--delay", "40", "--chunks", "3",
-                    "--chunk-gap", "120", "--fault", "truncate", "--verbose"});
+                    "--chunk-gap", "120", "--fault", "truncate", "--verbose", "--baud", "9600",
+                    "--turnaround", "12"});
   ASSERT_EQ(all.error, "");
   EXPECT_EQ(all.options.port, 0);
   EXPECT_FALSE(all.options.tcp);
@@ -82,6 +83,9 @@ TEST(SimOptions, CommandLinesThatAreUnderstood) {
   EXPECT_EQ(all.options.chunkGapMs, 120);
   EXPECT_EQ(all.options.fault, Fault::Truncate);
   EXPECT_TRUE(all.options.verbose);
+  EXPECT_EQ(all.options.baud, 9600);
+  EXPECT_EQ(all.options.turnaroundMs, 12);
+  EXPECT_EQ(defaults.options.baud, 0);  // no pacing unless asked for
 
   EXPECT_TRUE(ParseOptions({"--help"}).options.help);
   EXPECT_EQ(ParseOptions({"--fault", "garble"}).options.fault, Fault::Garble);
@@ -94,7 +98,7 @@ TEST(SimOptions, CommandLinesThatAreRefused) {
       {"--port"},          {"--port", "65536"}, {"--port", "-1"},       {"--port", "7x"},
       {"--delay", ""},     {"--chunks", "0"},   {"--chunk-gap", "-5"},  {"--fault", "loud"},
       {"--fault"},         {"--pty-link"},      {"--no-tcp", "--no-pty"}, {"--bogus"},
-      {"192.168.0.88"},
+      {"192.168.0.88"},    {"--baud", "0"},     {"--baud", "fast"},     {"--turnaround", "-1"},
   };
   for (const auto& args : refused) {
     std::string line;
@@ -104,7 +108,7 @@ TEST(SimOptions, CommandLinesThatAreRefused) {
   // Every option the program takes is explained.
   const std::string help = HelpText();
   for (const char* option : {"--port", "--no-tcp", "--no-pty", "--pty-link", "--delay", "--chunks", "--chunk-gap",
-                             "--fault", "--verbose", "--help"}) {
+                             "--fault", "--verbose", "--help", "--baud", "--turnaround"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
