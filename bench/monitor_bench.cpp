@@ -240,11 +240,19 @@ void MemoryOverTime(const Options& options) {
   RunFor(60 * 1000);
   const double afterMinute = ResidentMiB();
   PrintFigure(name + ".after_1_min", afterMinute, "MiB");
+  // The bench's own record of poll times would grow by the hour: count them and let them go.
+  long long polls = 0;
+  const auto countPolls = [&] {
+    polls += static_cast<long long>(session.pollTimes().size());
+    session.pollTimes() = {};
+  };
+  countPolls();
   for (int minute = 1; minute < options.minutes; ++minute) {
     RunFor(60 * 1000);
+    countPolls();
     if ((minute + 1) % 5 == 0)
       PrintNote("after " + std::to_string(minute + 1) + " min: " + Fixed(ResidentMiB()) +
-                " MiB, " + std::to_string(session.pollTimes().size()) + " polls");
+                " MiB, " + std::to_string(polls) + " polls");
   }
   const double atEnd = ResidentMiB();
   session.stop();
@@ -254,7 +262,7 @@ void MemoryOverTime(const Options& options) {
   }();
   PrintFigure(name + ".after_" + std::to_string(options.minutes) + "_min", atEnd, "MiB");
   PrintFigure(name + ".growth", atEnd - afterMinute, "MiB");
-  PrintCount(name + ".polls", static_cast<long long>(session.pollTimes().size()));
+  PrintCount(name + ".polls", polls + static_cast<long long>(session.pollTimes().size()));
   PrintCount(name + ".recorded_lines", lines);
   PrintNote(session.page().statistics().text());
   PrintNote("goal memory growth under 5 MiB from 1 to " + std::to_string(options.minutes) +
