@@ -108,7 +108,8 @@ class FigureReporter : public benchmark::BenchmarkReporter {
       nanoseconds_[name] = ns;
       PrintFigure("codec." + name, ns, "ns");
       const auto rate = run.counters.find("bytes_per_second");
-      if (rate != run.counters.end()) PrintFigure("codec." + name + ".rate", rate->second.value / 1e6, "MB/s");
+      if (rate != run.counters.end())
+        PrintFigure("codec." + name + ".rate", rate->second.value / 1e6, "MB/s");
     }
   }
 
@@ -116,7 +117,8 @@ class FigureReporter : public benchmark::BenchmarkReporter {
     const auto baseline = nanoseconds_.find("BaselineHash");
     if (baseline == nanoseconds_.end() || baseline->second <= 0) return;
     for (const auto& [name, ns] : nanoseconds_) {
-      if (name != baseline->first) PrintFigure("codec." + name + ".vs_hash", ns / baseline->second, "x");
+      if (name != baseline->first)
+        PrintFigure("codec." + name + ".vs_hash", ns / baseline->second, "x");
     }
   }
 
@@ -143,14 +145,19 @@ bool InputsDecode() {
       ok = false;
     }
   };
-  check(in.systemReply.size() == kReplySize && gw::DecodeSystemReply(in.systemReply).pollingInterval.has_value(),
+  check(in.systemReply.size() == kReplySize &&
+            gw::DecodeSystemReply(in.systemReply).pollingInterval.has_value(),
         "system reply");
-  check(in.channelReply.size() == kReplySize && gw::DecodeChannelReply(in.channelReply, 0).workingMode.has_value(),
+  check(in.channelReply.size() == kReplySize &&
+            gw::DecodeChannelReply(in.channelReply, 0).workingMode.has_value(),
         "channel reply (custom meter)");
-  check(in.identityReply.size() == kReplySize && hart::DecodeIdentityReply(in.identityReply).deviceId.has_value(),
+  check(in.identityReply.size() == kReplySize &&
+            hart::DecodeIdentityReply(in.identityReply).deviceId.has_value(),
         "HART command 0 reply");
   check(in.variablesReply.size() == kReplySize &&
-            hart::DecodeDynamicVariablesReply(in.variablesReply, '.').variables[3].valueText.has_value(),
+            hart::DecodeDynamicVariablesReply(in.variablesReply, '.')
+                .variables[3]
+                .valueText.has_value(),
         "HART command 3 reply");
   check(HexTextToBytes(in.hexText, kReplySize).bytes == in.bytes, "hex text");
   return ok;

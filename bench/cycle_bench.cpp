@@ -40,7 +40,7 @@ constexpr Millis kSerialIntakeWait = 300;
 constexpr Millis kTcpIntakeWait = 500;
 constexpr Millis kHoldingIntake = 300;  // the stub's thread-holding wait
 
-constexpr int kCycleTimeoutMs = 5000;       // longer than the window's 3 s reply time-out
+constexpr int kCycleTimeoutMs = 5000;         // longer than the window's 3 s reply time-out
 constexpr int kRunLimitMs = 2 * 3600 * 1000;  // no run sends for longer than this
 constexpr int kMaxCycles = 1000;
 
@@ -101,22 +101,28 @@ bool HasText(const QLineEdit* edit) { return !edit->text().isEmpty(); }
 
 const std::vector<Kind>& Kinds() {
   static const std::vector<Kind> kinds = {
-      {"link_check", 0, true, -1, [](TForm1& f) { return f.Button6; }, [](TForm1& f) { return f.Button23; },
+      {"link_check", 0, true, -1, [](TForm1& f) { return f.Button6; },
+       [](TForm1& f) { return f.Button23; },
        [](TForm1& f) { f.Button23->setEnabled(false); },  // enabled again by a good reply only
        [](TForm1& f) { return f.Button23->isEnabled(); }},
-      {"system_query", 0, true, -1, [](TForm1& f) { return f.Button23; }, [](TForm1& f) { return f.Edit6; },
+      {"system_query", 0, true, -1, [](TForm1& f) { return f.Button23; },
+       [](TForm1& f) { return f.Edit6; },
        [](TForm1& f) {
          f.Edit6->clear();
          f.Button23->setEnabled(true);  // the link checks before may have left it disabled
        },
        [](TForm1& f) { return HasText(f.Edit6); }},
-      {"channel_query", 2, true, -1, [](TForm1& f) { return f.Button31; }, [](TForm1& f) { return f.Edit1; },
-       [](TForm1& f) { f.Edit1->clear(); }, [](TForm1& f) { return HasText(f.Edit1); }},
-      {"hart_command0", 1, true, 0, [](TForm1& f) { return f.Button7; }, [](TForm1& f) { return f.Edit32; },
-       [](TForm1&) {}, [](TForm1& f) { return HasText(f.Edit32); }},  // the button empties it
-      {"hart_command3", 1, true, 0, [](TForm1& f) { return f.Button16; }, [](TForm1& f) { return f.Edit25; },
-       [](TForm1&) {}, [](TForm1& f) { return HasText(f.Edit25); }},
-      {"modbus_test", 2, false, 1, [](TForm1& f) { return f.Button4; }, [](TForm1& f) { return f.Memo10; },
+      {"channel_query", 2, true, -1, [](TForm1& f) { return f.Button31; },
+       [](TForm1& f) { return f.Edit1; }, [](TForm1& f) { f.Edit1->clear(); },
+       [](TForm1& f) { return HasText(f.Edit1); }},
+      {"hart_command0", 1, true, 0, [](TForm1& f) { return f.Button7; },
+       [](TForm1& f) { return f.Edit32; }, [](TForm1&) {},
+       [](TForm1& f) { return HasText(f.Edit32); }},  // the button empties it
+      {"hart_command3", 1, true, 0, [](TForm1& f) { return f.Button16; },
+       [](TForm1& f) { return f.Edit25; }, [](TForm1&) {},
+       [](TForm1& f) { return HasText(f.Edit25); }},
+      {"modbus_test", 2, false, 1, [](TForm1& f) { return f.Button4; },
+       [](TForm1& f) { return f.Memo10; },
        [](TForm1& f) { f.Button26->click(); },  // the network path leaves the old reply standing
        [](TForm1& f) { return !f.Memo10->toPlainText().isEmpty(); }},
   };
@@ -133,7 +139,8 @@ struct Beats {
   HeartbeatSeries window;
   std::vector<double> control;
   void add(const Beats& more) {
-    window.lateness.insert(window.lateness.end(), more.window.lateness.begin(), more.window.lateness.end());
+    window.lateness.insert(window.lateness.end(), more.window.lateness.begin(),
+                           more.window.lateness.end());
     if (more.window.worst.lateMs > window.worst.lateMs) window.worst = more.window.worst;
     control.insert(control.end(), more.control.begin(), more.control.end());
   }
@@ -192,14 +199,15 @@ bool Bench::startPeers() {
     return false;
   }
   PrintNote("simulator on 127.0.0.1:" + std::to_string(sim_.port()) + " and " + sim_.device() +
-            "; the window reaches it through a tap on " + ptyRelay_.windowDevice() + " and 127.0.0.1:" +
-            std::to_string(tcpRelay_.windowPort()));
+            "; the window reaches it through a tap on " + ptyRelay_.windowDevice() +
+            " and 127.0.0.1:" + std::to_string(tcpRelay_.windowPort()));
   return true;
 }
 
 bool Bench::showWindow(WindowRig& rig) {
   rig.form().show();
-  return RunUntil([&] { return rig.form().windowHandle() && rig.form().windowHandle()->isExposed(); }, 5000);
+  return RunUntil(
+      [&] { return rig.form().windowHandle() && rig.form().windowHandle()->isExposed(); }, 5000);
 }
 
 bool Bench::openLink(TForm1& form, Link link) {
@@ -232,7 +240,10 @@ bool Bench::setWorkingMode(TForm1& form, int mode) {
   form.ComboBox7->SetItemIndex(mode);
   form.Button24->click();
   return RunUntil(
-      [&] { return form.Request.PendingRequest == kv::RequestKind::None && !form.Memo10->toPlainText().isEmpty(); },
+      [&] {
+        return form.Request.PendingRequest == kv::RequestKind::None &&
+               !form.Memo10->toPlainText().isEmpty();
+      },
       kCycleTimeoutMs);
 }
 
@@ -272,7 +283,8 @@ void Bench::runGroup(TForm1& form, Link link, const Kind& kind) {
   const Beats beats = takeBeats();
   linkBeats_[link].add(beats);
   heartbeatFigures("responsiveness." + name, beats);
-  if (lateness_.where.empty() || Largest(beats.window.lateness) > lateness_.value) beatsAtWorst_ = beats;
+  if (lateness_.where.empty() || Largest(beats.window.lateness) > lateness_.value)
+    beatsAtWorst_ = beats;
   lateness_.take(Largest(beats.window.lateness), name);
   lateness99_.take(Percentile(beats.window.lateness, 99), name);
 
@@ -303,9 +315,9 @@ void Bench::heartbeatFigures(const std::string& name, const Beats& beats) {
 // like the window's, with nothing else to do.
 void Bench::timerChainBaseline(Link link, Millis decodeTick) {
   QtClock clock;
-  const std::vector<Millis> steps = link == Link::Serial
-                                        ? std::vector<Millis>{kReadGap, kSerialIntakeWait, decodeTick}
-                                        : std::vector<Millis>{kTcpIntakeWait, decodeTick};
+  const std::vector<Millis> steps =
+      link == Link::Serial ? std::vector<Millis>{kReadGap, kSerialIntakeWait, decodeTick}
+                           : std::vector<Millis>{kTcpIntakeWait, decodeTick};
   Millis required = 0;
   for (Millis step : steps) required += step;
   std::vector<double> overshoot;
@@ -343,7 +355,8 @@ void Bench::holdingBaseline() {
     form.PageControl1->setCurrentIndex(linkCheck.page);
     takeBeats();
     Series series;
-    for (int i = 0; i < options_.baselineCycles && timeLeft(); ++i) runCycle(form, link, linkCheck, series);
+    for (int i = 0; i < options_.baselineCycles && timeLeft(); ++i)
+      runCycle(form, link, linkCheck, series);
     heartbeatFigures(std::string("responsiveness.holding_intake.") + LinkName(link), takeBeats());
     PrintCount(std::string("cycles.holding_intake.") + LinkName(link) + ".done",
                static_cast<long long>(series.toDecoded.size()));
@@ -373,7 +386,8 @@ int Bench::run() {
 
     for (Link link : {Link::Serial, Link::Tcp}) {
       if (link == Link::Tcp && !openLink(form, link)) {
-        std::fprintf(stderr, "cycle_bench: cannot connect to 127.0.0.1:%d\n", tcpRelay_.windowPort());
+        std::fprintf(stderr, "cycle_bench: cannot connect to 127.0.0.1:%d\n",
+                     tcpRelay_.windowPort());
         return 1;
       }
       timerChainBaseline(link, form.Timer2.interval());
@@ -397,15 +411,20 @@ int Bench::run() {
   const auto where = [](const Worst& w) { return Fixed(w.value) + " ms (" + w.where + ")"; };
   const Stall& stall = beatsAtWorst_.window.worst;
   PrintNote("goal responsiveness, heartbeat lateness under 20 ms: largest " +
-            verdict(lateness_.value < kResponsivenessGoalMs) + ", worst " + where(lateness_) + "; p99 " +
-            verdict(lateness99_.value < kResponsivenessGoalMs) + ", worst " + where(lateness99_));
-  PrintNote("in the worst gap the window's thread ran " + Fixed(stall.runningMs) + " ms and waited " +
-            Fixed(stall.waitingMs) + " ms for a processor; in the same group the control beat without the "
-            "window was up to " + Fixed(Largest(beatsAtWorst_.control)) + " ms late");
+            verdict(lateness_.value < kResponsivenessGoalMs) + ", worst " + where(lateness_) +
+            "; p99 " + verdict(lateness99_.value < kResponsivenessGoalMs) + ", worst " +
+            where(lateness99_));
+  PrintNote("in the worst gap the window's thread ran " + Fixed(stall.runningMs) +
+            " ms and waited " + Fixed(stall.waitingMs) +
+            " ms for a processor; in the same group the control beat without the "
+            "window was up to " +
+            Fixed(Largest(beatsAtWorst_.control)) + " ms late");
   PrintNote("goal reply to fields, under 5 ms beyond the required delays: median " +
-            verdict(toFieldsMedian_.value < kReplyToFieldsGoalMs) + ", worst " + where(toFieldsMedian_) +
-            "; largest " + verdict(toFieldsMax_.value < kReplyToFieldsGoalMs) + ", worst " + where(toFieldsMax_));
-  if (cyclesMissing_ > 0) PrintNote(std::to_string(cyclesMissing_) + " cycles gave no painted fields: see cycles.*");
+            verdict(toFieldsMedian_.value < kReplyToFieldsGoalMs) + ", worst " +
+            where(toFieldsMedian_) + "; largest " +
+            verdict(toFieldsMax_.value < kReplyToFieldsGoalMs) + ", worst " + where(toFieldsMax_));
+  if (cyclesMissing_ > 0)
+    PrintNote(std::to_string(cyclesMissing_) + " cycles gave no painted fields: see cycles.*");
   return 0;
 }
 
@@ -422,8 +441,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg == "--idle-ms" && hasValue) {
       options.idleMs = std::clamp(std::atoi(argv[++i]), 100, 600000);
     } else {
-      std::fprintf(stderr,
-                   "usage: cycle_bench [--sim PATH] [--cycles N] [--baseline-cycles N] [--idle-ms MS]\n");
+      std::fprintf(
+          stderr,
+          "usage: cycle_bench [--sim PATH] [--cycles N] [--baseline-cycles N] [--idle-ms MS]\n");
       return false;
     }
   }

@@ -23,9 +23,11 @@ void FieldProbe::arm(QWidget* target, std::function<bool()> shows) {
   painted_ = area != nullptr ? area->viewport() : target;
   if (painted_ != target_) painted_->installEventFilter(this);
   if (auto* edit = qobject_cast<QLineEdit*>(target))
-    connections_.push_back(QObject::connect(edit, &QLineEdit::textChanged, this, [this] { changed(); }));
+    connections_.push_back(
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this] { changed(); }));
   if (auto* memo = qobject_cast<QPlainTextEdit*>(target))
-    connections_.push_back(QObject::connect(memo, &QPlainTextEdit::textChanged, this, [this] { changed(); }));
+    connections_.push_back(
+        QObject::connect(memo, &QPlainTextEdit::textChanged, this, [this] { changed(); }));
 }
 
 void FieldProbe::disarm() {
@@ -54,7 +56,8 @@ bool FieldProbe::eventFilter(QObject* watched, QEvent* event) {
   if (watched == target_ && event->type() == QEvent::EnabledChange) changed();
   // The value is on screen once a paint after the change has been handled; noted when the
   // paint event arrives, as the paint itself takes far below the resolution that matters.
-  if (watched == painted_ && event->type() == QEvent::Paint && seen_ && paintedNs_ == 0) paintedNs_ = NowNs();
+  if (watched == painted_ && event->type() == QEvent::Paint && seen_ && paintedNs_ == 0)
+    paintedNs_ = NowNs();
   return false;
 }
 

@@ -26,7 +26,8 @@ double Percentile(std::vector<double> samples, double p) {
   if (samples.empty()) return 0.0;
   std::sort(samples.begin(), samples.end());
   const double rank = std::ceil(p / 100.0 * static_cast<double>(samples.size()));
-  const auto index = static_cast<std::size_t>(std::clamp(rank, 1.0, static_cast<double>(samples.size())));
+  const auto index =
+      static_cast<std::size_t>(std::clamp(rank, 1.0, static_cast<double>(samples.size())));
   return samples[index - 1];
 }
 

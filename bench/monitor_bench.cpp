@@ -47,7 +47,7 @@ struct Options {
   int polls = 200;
   int turnaroundMs = 5;
   int heartbeatSeconds = 20;
-  int minutes = 0;  // the memory run: 0 leaves it out
+  int minutes = 0;         // the memory run: 0 leaves it out
   std::string screenshot;  // a PNG of the window while it polls, when given
 };
 
@@ -174,10 +174,9 @@ double Mean(const std::vector<double>& values) {
 
 void CycleAgainstTheWire(const Options& options, int baud) {
   const std::string name = "monitor.cycle." + std::to_string(baud);
-  Session session(options, Session::Link::Serial,
-                  {"--baud", QString::number(baud), "--turnaround",
-                   QString::number(options.turnaroundMs)},
-                  0);
+  Session session(
+      options, Session::Link::Serial,
+      {"--baud", QString::number(baud), "--turnaround", QString::number(options.turnaroundMs)}, 0);
   if (!session.start()) return PrintNote(name + ": " + session.error());
   // The first polls of a run are left out: the formats read and the first paint are behind them.
   session.pollTimes().clear();
@@ -185,9 +184,8 @@ void CycleAgainstTheWire(const Options& options, int baud) {
            options.polls * 1000);
   session.stop();
   const std::vector<double> cycles = CyclesMs(session.pollTimes());
-  const double wire =
-      sim::WirePace{baud, static_cast<double>(options.turnaroundMs)}.exchangeMs(kRequestBytes,
-                                                                                kReplyBytes);
+  const double wire = sim::WirePace{baud, static_cast<double>(options.turnaroundMs)}.exchangeMs(
+      kRequestBytes, kReplyBytes);
   PrintFigure(name + ".wire_and_turnaround", wire, "ms");
   PrintFigure(name + ".mean", Mean(cycles), "ms");
   PrintFigure(name + ".max", Largest(cycles), "ms");
@@ -195,15 +193,15 @@ void CycleAgainstTheWire(const Options& options, int baud) {
   PrintFigure(name + ".max_ratio", Largest(cycles) / wire, "x");
   PrintCount(name + ".polls", static_cast<long long>(cycles.size()));
   const auto& statistics = session.page().statistics();
-  if (statistics.good != statistics.requests)
-    PrintNote(name + ": " + statistics.text());
+  if (statistics.good != statistics.requests) PrintNote(name + ": " + statistics.text());
   PrintNote(std::string("goal poll cycle at most 1.15 x the wire and turnaround (mean) at ") +
-            std::to_string(baud) + " baud: " + (Mean(cycles) / wire <= kCycleGoal ? "met" : "MISSED"));
+            std::to_string(baud) +
+            " baud: " + (Mean(cycles) / wire <= kCycleGoal ? "met" : "MISSED"));
 }
 
 void HeartbeatWhilePolling(const Options& options, Heartbeat& heartbeat, Session::Link link) {
-  const std::string name =
-      std::string("monitor.responsiveness.") + (link == Session::Link::Serial ? "serial_57600" : "tcp");
+  const std::string name = std::string("monitor.responsiveness.") +
+                           (link == Session::Link::Serial ? "serial_57600" : "tcp");
   QStringList simOptions = {"--baud", "57600", "--turnaround",
                             QString::number(options.turnaroundMs)};
   Session session(options, link, simOptions, 0);
@@ -251,8 +249,8 @@ void MemoryOverTime(const Options& options) {
     RunFor(60 * 1000);
     countPolls();
     if ((minute + 1) % 5 == 0)
-      PrintNote("after " + std::to_string(minute + 1) + " min: " + Fixed(ResidentMiB()) +
-                " MiB, " + std::to_string(polls) + " polls");
+      PrintNote("after " + std::to_string(minute + 1) + " min: " + Fixed(ResidentMiB()) + " MiB, " +
+                std::to_string(polls) + " polls");
   }
   const double atEnd = ResidentMiB();
   session.stop();
@@ -265,8 +263,9 @@ void MemoryOverTime(const Options& options) {
   PrintCount(name + ".polls", polls + static_cast<long long>(session.pollTimes().size()));
   PrintCount(name + ".recorded_lines", lines);
   PrintNote(session.page().statistics().text());
-  PrintNote("goal memory growth under 5 MiB from 1 to " + std::to_string(options.minutes) +
-            " min of polling at 10 Hz: " + (atEnd - afterMinute < kMemoryGoalMiB ? "met" : "MISSED"));
+  PrintNote(
+      "goal memory growth under 5 MiB from 1 to " + std::to_string(options.minutes) +
+      " min of polling at 10 Hz: " + (atEnd - afterMinute < kMemoryGoalMiB ? "met" : "MISSED"));
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {

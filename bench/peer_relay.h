@@ -42,10 +42,10 @@ class PeerRelay {
   std::string windowDevice_;
   int windowPort_ = 0;
   int simPort_ = 0;
-  int windowFd_ = -1;   // pseudo-terminal master, or the window's connection
-  int peerFd_ = -1;     // the simulator's device, or the connection to the simulator
+  int windowFd_ = -1;  // pseudo-terminal master, or the window's connection
+  int peerFd_ = -1;    // the simulator's device, or the connection to the simulator
   int listenFd_ = -1;
-  int slaveFd_ = -1;    // held open so the master never reads a hang-up between opens
+  int slaveFd_ = -1;  // held open so the master never reads a hang-up between opens
   std::atomic<bool> stop_{false};
   std::atomic<std::int64_t> lastToWindow_{0};
   std::thread thread_;

@@ -3,6 +3,8 @@
 // writes "shown <monotonic ns> <VmHWM kB> <ns when the application object was made>" to the
 // descriptor named by KVBENCH_SHOWN_FD and ends the program. The program itself is not changed
 // and knows nothing of it.
+#include <unistd.h>
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,7 +15,6 @@
 #include <ctime>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -55,7 +56,8 @@ class ShownDetector : public QObject {
     auto* dispatcher = QAbstractEventDispatcher::instance();
     if (dispatcher == nullptr) return;
     watching_ = true;
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { report(); });
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                     [this] { report(); });
   }
 
   void report() {
@@ -64,8 +66,10 @@ class ShownDetector : public QObject {
     const long long shownNs = MonotonicNs();
     if (const char* fd = std::getenv("KVBENCH_SHOWN_FD")) {
       char line[128];
-      const int n = std::snprintf(line, sizeof line, "shown %lld %ld %lld\n", shownNs, PeakResidentKb(), appNs_);
-      if (n > 0 && ::write(std::atoi(fd), line, static_cast<std::size_t>(n)) < 0) std::perror("shown");
+      const int n = std::snprintf(line, sizeof line, "shown %lld %ld %lld\n", shownNs,
+                                  PeakResidentKb(), appNs_);
+      if (n > 0 && ::write(std::atoi(fd), line, static_cast<std::size_t>(n)) < 0)
+        std::perror("shown");
     }
     QCoreApplication::exit(0);
   }

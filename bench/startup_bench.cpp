@@ -22,7 +22,7 @@
 namespace kv::bench {
 namespace {
 
-constexpr int kWarmUps = 2;         // each program, not counted: fills the page cache
+constexpr int kWarmUps = 2;  // each program, not counted: fills the page cache
 constexpr int kShowTimeoutMs = 20000;
 constexpr int kExitTimeoutMs = 10000;
 constexpr double kTimeGoal = 1.5;
@@ -94,7 +94,8 @@ Sample RunOnce(const std::string& program, const std::string& detector) {
   long long shownNs = 0;
   long long appNs = 0;
   long hwmKb = 0;
-  const bool shown = std::sscanf(report.c_str(), "shown %lld %ld %lld", &shownNs, &hwmKb, &appNs) == 3;
+  const bool shown =
+      std::sscanf(report.c_str(), "shown %lld %ld %lld", &shownNs, &hwmKb, &appNs) == 3;
   rusage usage{};
   const bool exited = Reap(pid, shown, usage);
   if (shown && exited) {
@@ -143,7 +144,8 @@ int Run(const std::string& detector, const std::string& bare, const std::string&
     PrintFigure(base + ".shown.max", Largest(program.of(&Sample::shownMs)), "ms");
     PrintFigure(base + ".app_made.median", Median(program.of(&Sample::appMs)), "ms");
     PrintFigure(base + ".peak_rss.median", Median(program.of(&Sample::maxRssKb)) / 1024.0, "MiB");
-    PrintFigure(base + ".hwm_at_shown.median", Median(program.of(&Sample::hwmAtShownKb)) / 1024.0, "MiB");
+    PrintFigure(base + ".hwm_at_shown.median", Median(program.of(&Sample::hwmAtShownKb)) / 1024.0,
+                "MiB");
     if (program.failed > 0) PrintCount(base + ".failed", program.failed);
   }
   const Program& b = programs[0];
@@ -163,8 +165,10 @@ int Run(const std::string& detector, const std::string& bare, const std::string&
   // The share of the gap that any window with text pays: the font system.
   PrintFigure("startup.time_ratio_to_text_window", ratio(t, x, &Sample::shownMs), "x");
   PrintFigure("startup.memory_ratio_to_text_window", ratio(t, x, &Sample::maxRssKb), "x");
-  PrintNote(std::string("goal start-up time (<= 1.5x the bare window): ") + (timeRatio <= kTimeGoal ? "met" : "MISSED"));
-  PrintNote(std::string("goal peak memory (<= 1.3x the bare window): ") + (memoryRatio <= kMemoryGoal ? "met" : "MISSED"));
+  PrintNote(std::string("goal start-up time (<= 1.5x the bare window): ") +
+            (timeRatio <= kTimeGoal ? "met" : "MISSED"));
+  PrintNote(std::string("goal peak memory (<= 1.3x the bare window): ") +
+            (memoryRatio <= kMemoryGoal ? "met" : "MISSED"));
   PrintNote("load average at the end " + LoadAverage());
   return 0;
 }
@@ -174,7 +178,8 @@ int Run(const std::string& detector, const std::string& bare, const std::string&
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: startup_bench DETECTOR.so BARE_WINDOW TEXT_WINDOW KV730R [RUNS]\n");
+    std::fprintf(stderr,
+                 "usage: startup_bench DETECTOR.so BARE_WINDOW TEXT_WINDOW KV730R [RUNS]\n");
     return 2;
   }
   const int runs = argc > 5 ? std::clamp(std::atoi(argv[5]), 1, 200) : 20;

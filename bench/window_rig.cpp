@@ -9,8 +9,8 @@ namespace {
 
 WindowAssembly::Parts RigParts(Clock& clock, SerialLink& serial, TcpClient& tcp,
                                MessageSink& messages, Launcher& launcher, Millis holdMs) {
-  WindowAssembly::Parts parts{clock, serial, tcp, messages, launcher,
-                              QCoreApplication::applicationDirPath(), '.'};
+  WindowAssembly::Parts parts{
+      clock, serial, tcp, messages, launcher, QCoreApplication::applicationDirPath(), '.'};
   if (holdMs > 0) {
     parts.decorateSerial = [holdMs](SerialLink& logged) {
       return std::make_unique<HoldingSerialLink>(logged, holdMs);

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ExactCopy text(input);
   const kv::CalculatorInput parsed = kv::ParseCalculatorInput(text.view());
   AbortOn(CheckCalculatorInput(text.view(), parsed), "ParseCalculatorInput", input);
-  if (parsed.error == kv::CalculatorError::None) AbortOn(CheckCalculatorValueText(parsed.bits), "value text", input);
+  if (parsed.error == kv::CalculatorError::None)
+    AbortOn(CheckCalculatorValueText(parsed.bits), "value text", input);
 
   // The raw first four bytes as a pattern, so that every exponent and NaN reaches the text.
   std::uint32_t bits = 0;

@@ -11,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kv::fuzz;
   const std::string_view input = AsText(data, size);
   const ExactCopy rx(input);
-  AbortOn(CheckDynamicVariablesReply(rx.view(), kv::hart::DecodeDynamicVariablesReply(rx.view(), '.'),
-                                     kv::hart::DecodeDynamicVariablesReply(rx.view(), ',')),
-          "DecodeDynamicVariablesReply", input);
+  AbortOn(
+      CheckDynamicVariablesReply(rx.view(), kv::hart::DecodeDynamicVariablesReply(rx.view(), '.'),
+                                 kv::hart::DecodeDynamicVariablesReply(rx.view(), ',')),
+      "DecodeDynamicVariablesReply", input);
   return 0;
 }

@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kv::fuzz;
   const std::string_view input = AsText(data, size);
   const ExactCopy rx(input);
-  AbortOn(CheckIdentityReply(rx.view(), kv::hart::DecodeIdentityReply(rx.view())), "DecodeIdentityReply", input);
+  AbortOn(CheckIdentityReply(rx.view(), kv::hart::DecodeIdentityReply(rx.view())),
+          "DecodeIdentityReply", input);
   return 0;
 }

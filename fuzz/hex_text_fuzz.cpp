@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input = AsText(data, size);
   const CappedText split = SplitCappedText(input);
   const ExactCopy text(split.text);
-  AbortOn(CheckHexText(text.view(), split.cap, kv::HexTextToBytes(text.view(), split.cap)), "HexTextToBytes", input);
+  AbortOn(CheckHexText(text.view(), split.cap, kv::HexTextToBytes(text.view(), split.cap)),
+          "HexTextToBytes", input);
   return 0;
 }

@@ -23,7 +23,8 @@
 namespace {
 
 // What an operator may leave in a coefficient edit.
-constexpr std::array<const char*, 8> kCoefficients = {"1.000", "0", "-2.5", "0.001", "12345", "", "1e5", "-0.0"};
+constexpr std::array<const char*, 8> kCoefficients = {"1.000", "0", "-2.5", "0.001",
+                                                      "12345", "",  "1e5",  "-0.0"};
 
 kv::modbus::ChannelSettings Settings(std::uint16_t formats, std::uint16_t coefficients) {
   kv::modbus::ChannelSettings settings;
@@ -62,17 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string words = kv::modbus::ExceptionText(*check.exceptionCode);
     const std::string head = "exception " + std::to_string(*check.exceptionCode) + ": ";
     Violations v;
-    Expect(v, words.starts_with(head) && words.size() > head.size(), "exception words \"" + words + "\"");
+    Expect(v, words.starts_with(head) && words.size() > head.size(),
+           "exception words \"" + words + "\"");
     AbortOn(v, "ExceptionText", input);
   }
-  AbortOn(CheckRegisterRows(check.start, check.registers, settings, separator,
-                            kv::modbus::RegisterRows(check.start, check.registers, settings, separator)),
+  AbortOn(CheckRegisterRows(
+              check.start, check.registers, settings, separator,
+              kv::modbus::RegisterRows(check.start, check.registers, settings, separator)),
           "RegisterRows", input);
 
-  AbortOn(CheckParsedReadRequest(reply.view(), kv::modbus::ParseReadRequest(reply.view())), "ParseReadRequest",
-          input);
-  for (const std::string& frame : {kv::modbus::RtuReadRequest(request.unit, request.start, request.quantity),
-                                   kv::modbus::TcpReadRequest(request.unit, request.start, request.quantity)}) {
+  AbortOn(CheckParsedReadRequest(reply.view(), kv::modbus::ParseReadRequest(reply.view())),
+          "ParseReadRequest", input);
+  for (const std::string& frame :
+       {kv::modbus::RtuReadRequest(request.unit, request.start, request.quantity),
+        kv::modbus::TcpReadRequest(request.unit, request.start, request.quantity)}) {
     const ExactCopy built(frame);
     const auto parsed = kv::modbus::ParseReadRequest(built.view());
     AbortOn(CheckParsedReadRequest(built.view(), parsed), "ParseReadRequest", input);

@@ -184,37 +184,53 @@ Rig& TheRig() {
 }
 
 std::vector<Button> Buttons(TForm1& f) {
-  const auto rec = [](int code, int kind, bool interval3000 = true) { return SenderRecord{code, kind, interval3000}; };
+  const auto rec = [](int code, int kind, bool interval3000 = true) {
+    return SenderRecord{code, kind, interval3000};
+  };
   const SenderRecord setting = rec(200, 3);
   return {
-      {f.Button1, Effect::None, {}},       {f.Button8, Effect::None, {}},
-      {f.Button11, Effect::None, {}},      {f.Button6, Effect::Records, rec(201, 1)},
-      {f.Button23, Effect::Records, rec(202, 2)}, {f.Button31, Effect::Records, rec(301, 2)},
-      {f.Button7, Effect::Records, rec(100, 3, false)}, {f.Button16, Effect::Records, rec(103, 3, false)},
-      {f.Button20, Effect::Records, rec(104, 3, false)}, {f.Button4, Effect::Records, rec(302, 1)},
-      {f.Button13, Effect::None, {}},      {f.Button24, Effect::Records, setting},
-      {f.Button29, Effect::Records, setting}, {f.Button27, Effect::Records, setting},
-      {f.Button9, Effect::Records, setting},  {f.Button30, Effect::Records, setting},
-      {f.Button60, Effect::None, {}},      {f.Button10, Effect::Records, setting},
-      {f.Button21, Effect::Records, setting}, {f.Button15, Effect::LinkKindOnly, {}},
-      {f.Button12, Effect::Records, setting}, {f.Button17, Effect::Records, setting},
-      {f.Button18, Effect::Records, setting}, {f.Button5, Effect::Records, setting},
-      {f.Button3, Effect::Records, setting},  {f.Button26, Effect::None, {}},
+      {f.Button1, Effect::None, {}},
+      {f.Button8, Effect::None, {}},
+      {f.Button11, Effect::None, {}},
+      {f.Button6, Effect::Records, rec(201, 1)},
+      {f.Button23, Effect::Records, rec(202, 2)},
+      {f.Button31, Effect::Records, rec(301, 2)},
+      {f.Button7, Effect::Records, rec(100, 3, false)},
+      {f.Button16, Effect::Records, rec(103, 3, false)},
+      {f.Button20, Effect::Records, rec(104, 3, false)},
+      {f.Button4, Effect::Records, rec(302, 1)},
+      {f.Button13, Effect::None, {}},
+      {f.Button24, Effect::Records, setting},
+      {f.Button29, Effect::Records, setting},
+      {f.Button27, Effect::Records, setting},
+      {f.Button9, Effect::Records, setting},
+      {f.Button30, Effect::Records, setting},
+      {f.Button60, Effect::None, {}},
+      {f.Button10, Effect::Records, setting},
+      {f.Button21, Effect::Records, setting},
+      {f.Button15, Effect::LinkKindOnly, {}},
+      {f.Button12, Effect::Records, setting},
+      {f.Button17, Effect::Records, setting},
+      {f.Button18, Effect::Records, setting},
+      {f.Button5, Effect::Records, setting},
+      {f.Button3, Effect::Records, setting},
+      {f.Button26, Effect::None, {}},
       {f.Button14, Effect::None, {}},
   };
 }
 
 std::vector<VclComboBox*> Combos(TForm1& f) {
-  return {f.ComboBox2,  f.ComboBox41, f.ComboBox30, f.ComboBox17, f.ComboBox42, f.ComboBox7, f.ComboBox8,
-          f.ComboBox9,  f.ComboBox10, f.ComboBox11, f.SPREALCOM,  f.ComboBox6,  f.ComboBox16, f.ComboBox34,
-          f.ComboBox15, f.ComboBox28, f.ComboBox29, f.FAMOUT1,    f.FAMOUT3,    f.FAMOUT5,   f.FAMOUT7,
-          f.FAMOUT9,    f.RADCOM1,    f.RADCOM3,    f.READLG1,    f.READLG3,    f.JIANZHI,   f.ComboBox3};
+  return {f.ComboBox2,  f.ComboBox41, f.ComboBox30, f.ComboBox17, f.ComboBox42, f.ComboBox7,
+          f.ComboBox8,  f.ComboBox9,  f.ComboBox10, f.ComboBox11, f.SPREALCOM,  f.ComboBox6,
+          f.ComboBox16, f.ComboBox34, f.ComboBox15, f.ComboBox28, f.ComboBox29, f.FAMOUT1,
+          f.FAMOUT3,    f.FAMOUT5,    f.FAMOUT7,    f.FAMOUT9,    f.RADCOM1,    f.RADCOM3,
+          f.READLG1,    f.READLG3,    f.JIANZHI,    f.ComboBox3};
 }
 
 std::vector<QLineEdit*> Edits(TForm1& f) {
-  return {f.Edit18, f.Edit19, f.Edit20, f.Edit9,    f.Edit10,   f.Edit7,    f.Edit14,   f.Edit6,  f.Edit1,
-          f.PCBSN,  f.Edit4,  f.Edit5,  f.READADR1, f.READADR3, f.READADR5, f.READADR7, f.Edit34, f.XISHU1,
-          f.XISHU2, f.XISHU3, f.XISHU4};
+  return {f.Edit18,   f.Edit19,   f.Edit20, f.Edit9,  f.Edit10, f.Edit7,    f.Edit14,
+          f.Edit6,    f.Edit1,    f.PCBSN,  f.Edit4,  f.Edit5,  f.READADR1, f.READADR3,
+          f.READADR5, f.READADR7, f.Edit34, f.XISHU1, f.XISHU2, f.XISHU3,   f.XISHU4};
 }
 
 QString Latin1(std::string_view bytes) {
@@ -231,7 +247,8 @@ void Type(QLineEdit* edit, std::string_view text) {
   }
   edit->clear();
   for (char c : text) {
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, Latin1(std::string_view(&c, 1)));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                  Latin1(std::string_view(&c, 1)));
     QCoreApplication::sendEvent(edit, &key);
   }
 }
@@ -259,7 +276,8 @@ Violations CheckWindow(Rig& rig) {
     const auto& entry = entries[rig.messagesSeen];
     const bool error = entry.kind == kv::test::RecordingMessageSink::Kind::Error;
     Expect(v, kv::fuzz::IsDefinedMessage(entry.text.toStdString(), error),
-           std::string(error ? "error box" : "message box") + " [" + kv::fuzz::HexDump(entry.text.toStdString()) + "]");
+           std::string(error ? "error box" : "message box") + " [" +
+               kv::fuzz::HexDump(entry.text.toStdString()) + "]");
   }
   return v;
 }
@@ -362,20 +380,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Violations v = CheckWindow(rig);
     // Only a sender changes the request, and only a wait lets a reply or a decoder clear it.
-    const bool stopped = rig.messages.entries.size() != messagesBefore;  // a message or an error ended it
+    const bool stopped =
+        rig.messages.entries.size() != messagesBefore;  // a message or an error ended it
     const int pending = kv::CodeOf(f.Request.PendingRequest);
     const int kind = kv::CodeOf(f.Request.TimeoutKind);
     std::optional<SenderRecord> recorded = records;
     if (sender && sender->effect == Effect::Records) recorded = sender->record;
     if (recorded && !stopped) {
-      Append(v, CheckSenderRecorded(*recorded, pending, kind, f.Timer3.enabled(), f.Timer3.interval()));
+      Append(v, CheckSenderRecorded(*recorded, pending, kind, f.Timer3.enabled(),
+                                    f.Timer3.interval()));
     } else if (waited) {
-      Expect(v, pending == pendingBefore || pending == 0, "a wait changed the request to " + std::to_string(pending));
-      Expect(v, kind == kindBefore || kind == 0, "a wait changed the time-out kind to " + std::to_string(kind));
+      Expect(v, pending == pendingBefore || pending == 0,
+             "a wait changed the request to " + std::to_string(pending));
+      Expect(v, kind == kindBefore || kind == 0,
+             "a wait changed the time-out kind to " + std::to_string(kind));
     } else {
       Expect(v, pending == pendingBefore, "an event that sends nothing changed the request");
       const bool linkKind = sender && sender->effect == Effect::LinkKindOnly && !stopped;
-      Expect(v, kind == (linkKind ? 1 : kindBefore), "the time-out kind changed to " + std::to_string(kind));
+      Expect(v, kind == (linkKind ? 1 : kindBefore),
+             "the time-out kind changed to " + std::to_string(kind));
     }
     AbortOn(v, "the request cycle", input);
   }

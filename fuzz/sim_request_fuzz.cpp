@@ -49,8 +49,10 @@ SelfReport Ask(const kv::sim::Gateway& gateway, double seconds) {
   report.linkCheck = copy.Handle(kv::gw::LinkCheckFrame(), Transport::Serial, seconds).value_or("");
   report.system = copy.Handle(kv::gw::SystemQueryFrame(), Transport::Serial, seconds).value_or("");
   for (int c = 0; c < kv::sim::kChannelCount; ++c) {
-    report.channels.push_back(copy.Handle(kv::gw::ChannelQueryFrame(c), Transport::Tcp, seconds).value_or(""));
-    report.instrumentTypes.push_back(gateway.State().channels[static_cast<std::size_t>(c)].instrumentType);
+    report.channels.push_back(
+        copy.Handle(kv::gw::ChannelQueryFrame(c), Transport::Tcp, seconds).value_or(""));
+    report.instrumentTypes.push_back(
+        gateway.State().channels[static_cast<std::size_t>(c)].instrumentType);
   }
   return report;
 }
@@ -82,7 +84,8 @@ std::string Request(std::uint8_t flags, std::string_view bytes) {
   }
   if (flags & kAddHartChecksum) {
     const std::size_t body = request.find_first_not_of('\xFF');
-    request += static_cast<char>(kv::hart::Checksum(body == std::string::npos ? "" : request.substr(body)));
+    request += static_cast<char>(
+        kv::hart::Checksum(body == std::string::npos ? "" : request.substr(body)));
   }
   return request;
 }
@@ -110,8 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const kv::sim::Reply reply = gateway.Handle(request.view(), transport, seconds);
     Violations v;
-    Expect(v, reply.has_value() || !(command || (!request.view().empty() && PlainText(request.view()))),
-           "no answer to a command or a plain text");
+    Expect(
+        v,
+        reply.has_value() || !(command || (!request.view().empty() && PlainText(request.view()))),
+        "no answer to a command or a plain text");
     if (reply) {
       const ExactCopy answer(*reply);
       if (command) {

@@ -14,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const PatternAndReply split = SplitPatternAndReply(input);
   const ExactCopy pattern(split.pattern);
   const ExactCopy reply(split.reply);
-  AbortOn(CheckReplyKey(reply.view(), pattern.view(), kv::gw::FindReplyKey(reply.view(), pattern.view())),
+  AbortOn(CheckReplyKey(reply.view(), pattern.view(),
+                        kv::gw::FindReplyKey(reply.view(), pattern.view())),
           "FindReplyKey", input);
-  AbortOn(CheckSystemReply(reply.view(), kv::gw::DecodeSystemReply(reply.view())), "DecodeSystemReply", input);
+  AbortOn(CheckSystemReply(reply.view(), kv::gw::DecodeSystemReply(reply.view())),
+          "DecodeSystemReply", input);
   return 0;
 }

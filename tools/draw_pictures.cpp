@@ -47,7 +47,8 @@ QPointF Terminal(QPainter& p, QPointF at, const QString& label, bool labelLeft) 
   p.setBrush(Qt::white);
   p.drawRect(QRectF(at.x() - 7, at.y() - 7, 14, 14));
   p.drawLine(QPointF(at.x() - 4, at.y() + 4), QPointF(at.x() + 4, at.y() - 4));
-  QRectF box = labelLeft ? QRectF(at.x() - 96, at.y() - 10, 84, 20) : QRectF(at.x() + 12, at.y() - 10, 84, 20);
+  QRectF box = labelLeft ? QRectF(at.x() - 96, at.y() - 10, 84, 20)
+                         : QRectF(at.x() + 12, at.y() - 10, 84, 20);
   Text(p, box, label, 13, true, (labelLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   return at;
 }
@@ -58,7 +59,10 @@ void Wire(QPainter& p, std::initializer_list<QPointF> points, QColor color) {
   QPainterPath path;
   bool first = true;
   for (const QPointF& pt : points) {
-    if (first) path.moveTo(pt); else path.lineTo(pt);
+    if (first)
+      path.moveTo(pt);
+    else
+      path.lineTo(pt);
     first = false;
   }
   p.drawPath(path);
@@ -76,7 +80,8 @@ void Resistor(QPainter& p, QPointF top, QPointF bottom, const QString& label, QC
   p.setPen(QPen(kInk, 2));
   p.setBrush(QColor(255, 240, 200));
   p.drawRect(QRectF(top.x() - 9, mid - 20, 18, 40));
-  Text(p, QRectF(top.x() + 14, mid - 22, 110, 44), label, 12, true, Qt::AlignLeft | Qt::AlignVCenter);
+  Text(p, QRectF(top.x() + 14, mid - 22, 110, 44), label, 12, true,
+       Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 // A DC power supply: a box with + and - terminals on its top edge at the given x positions.
@@ -141,7 +146,8 @@ QImage FourWire() {
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   Title(p, "4-wire HART transmitter",
-        "The transmitter has its own supply; its active 4-20 mA output drives the loop resistor, and the gateway channel listens across it.");
+        "The transmitter has its own supply; its active 4-20 mA output drives the loop resistor, "
+        "and the gateway channel listens across it.");
 
   const QRectF tx(60, 110, 180, 240);
   Box(p, tx, "Transmitter", "4-wire, active 4-20 mA output with HART", QColor(250, 235, 225));
@@ -153,7 +159,8 @@ QImage FourWire() {
   Text(p, QRectF(pwrN.x() - 40, tx.bottom() - 30, 80, 18), "N / -", 12, true);
   Wire(p, {pwrL, QPointF(pwrL.x(), 392)}, kRed);
   Wire(p, {pwrN, QPointF(pwrN.x(), 392)}, kInk);
-  Text(p, QRectF(50, 396, 220, 36), "transmitter supply\n(mains or 24 VDC, see its manual)", 12, true);
+  Text(p, QRectF(50, 396, 220, 36), "transmitter supply\n(mains or 24 VDC, see its manual)", 12,
+       true);
 
   const double rx = 400;
   Wire(p, {outPlus, QPointF(rx, 210)}, kRed);
@@ -174,7 +181,8 @@ QImage TwoWire() {
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   Title(p, "2-wire HART transmitter (loop powered)",
-        "The 24 VDC loop supply powers the transmitter through the loop resistor; the gateway channel listens across the resistor.");
+        "The 24 VDC loop supply powers the transmitter through the loop resistor; the gateway "
+        "channel listens across the resistor.");
 
   const QRectF psu(60, 150, 110, 190);
   Box(p, psu, "Loop supply", "24 VDC", QColor(245, 245, 245));
@@ -190,13 +198,15 @@ QImage TwoWire() {
   const double rx = 470;
   Wire(p, {txMinus, QPointF(rx, 210)}, kInk);
   Resistor(p, QPointF(rx, 210), QPointF(rx, 270), "250 \u03A9\nloop resistor", kInk);
-  Wire(p, {QPointF(rx, 270), QPointF(rx, 380), QPointF(200, 380), QPointF(200, 310), psuMinus}, kInk);
+  Wire(p, {QPointF(rx, 270), QPointF(rx, 380), QPointF(200, 380), QPointF(200, 310), psuMinus},
+       kInk);
 
   const GatewayTerminals g = Gateway(p, QRectF(640, 110, 220, 240), 210, 270);
   Wire(p, {QPointF(rx, 210), g.chPlus}, kBlue);
   Wire(p, {QPointF(rx, 270), g.chMinus}, kBlue);
   Text(p, QRectF(480, 282, 150, 50), "the gateway reads HART across the resistor", 12);
-  Text(p, QRectF(230, 388, 240, 36), "loop: supply + to transmitter +, transmitter - through the resistor to supply -", 11);
+  Text(p, QRectF(230, 388, 240, 36),
+       "loop: supply + to transmitter +, transmitter - through the resistor to supply -", 11);
   Master(p, QRectF(895, 110, 160, 240), g);
   return img;
 }
@@ -254,7 +264,8 @@ bool SaveIcons(const QString& themeDir) {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-  const bool ok = Logo().save(dir + "/logo.jpg", "JPG", 92) && FourWire().save(dir + "/wiring4.jpg", "JPG", 92) &&
+  const bool ok = Logo().save(dir + "/logo.jpg", "JPG", 92) &&
+                  FourWire().save(dir + "/wiring4.jpg", "JPG", 92) &&
                   TwoWire().save(dir + "/wiring2.jpg", "JPG", 92);
   if (!ok) std::fprintf(stderr, "could not write the pictures to %s\n", qPrintable(dir));
   const bool icons = argc < 3 || SaveIcons(QString::fromLocal8Bit(argv[2]));

@@ -35,14 +35,18 @@ Violations CheckHexText(std::string_view text, std::size_t cap, const HexTextRes
   Expect(v, result.bytes.size() <= cap, "more bytes than the cap");
   const bool failed = result.error != HexTextError::None;
   Expect(v, !failed || result.bytes.empty(), "bytes returned with an error");
-  Expect(v, failed == (*HexTextMessage(result.error) != '\0'), "message does not match the outcome");
+  Expect(v, failed == (*HexTextMessage(result.error) != '\0'),
+         "message does not match the outcome");
   switch (result.error) {
     case HexTextError::None:
-      Expect(v, separatorsHold && digitsHold, "text accepted although a separator or digit is wrong");
+      Expect(v, separatorsHold && digitsHold,
+             "text accepted although a separator or digit is wrong");
       Expect(v, result.bytes.size() == groups, "byte count is not the group count");
       // The bytes shown as hex text give back what was typed, group for group.
       if (result.bytes.size() == groups && groups > 0) {
-        Expect(v, BytesToHexText(result.bytes).substr(0, 3 * groups - 1) == text.substr(0, 3 * groups - 1),
+        Expect(v,
+               BytesToHexText(result.bytes).substr(0, 3 * groups - 1) ==
+                   text.substr(0, 3 * groups - 1),
                "bytes do not reproduce the typed groups");
       }
       break;
@@ -61,25 +65,30 @@ Violations CheckCalculatorInput(std::string_view text, const CalculatorInput& in
   Violations v;
   const std::size_t separators = text.size() / 3;
   bool separatorsHold = true;
-  for (std::size_t i = 0; i < separators; ++i) separatorsHold = separatorsHold && text[3 * i + 2] == ' ';
+  for (std::size_t i = 0; i < separators; ++i)
+    separatorsHold = separatorsHold && text[3 * i + 2] == ' ';
   bool digitsHold = true;
   for (std::size_t g = 0; g <= separators; ++g) {
-    for (std::size_t at : {3 * g, 3 * g + 1}) digitsHold = digitsHold && at < text.size() && IsHexDigit(text[at]);
+    for (std::size_t at : {3 * g, 3 * g + 1})
+      digitsHold = digitsHold && at < text.size() && IsHexDigit(text[at]);
   }
 
   const bool failed = input.error != CalculatorError::None;
-  Expect(v, failed == (*CalculatorMessage(input.error) != '\0'), "message does not match the outcome");
+  Expect(v, failed == (*CalculatorMessage(input.error) != '\0'),
+         "message does not match the outcome");
   Expect(v, !failed || input.bits == 0, "bits returned with an error");
   switch (input.error) {
     case CalculatorError::None: {
-      Expect(v, separatorsHold && digitsHold, "text accepted although a separator or digit is wrong");
+      Expect(v, separatorsHold && digitsHold,
+             "text accepted although a separator or digit is wrong");
       // The first four groups, most significant first; groups not typed are zero.
       std::string expected;
       for (std::size_t g = 0; g < 4; ++g) {
         expected += g <= separators ? std::string(text.substr(3 * g, 2)) : "00";
       }
       std::string actual;
-      for (int shift = 24; shift >= 0; shift -= 8) actual += ByteToHex((input.bits >> shift) & 0xFF);
+      for (int shift = 24; shift >= 0; shift -= 8)
+        actual += ByteToHex((input.bits >> shift) & 0xFF);
       Expect(v, actual == expected, "bits " + actual + " are not the typed groups " + expected);
       break;
     }
@@ -101,10 +110,13 @@ Violations CheckCalculatorValueText(std::uint32_t bits) {
   const double value = SingleFromBits(bits);
   const bool negative = (bits & 0x80000000U) != 0;
 
-  Expect(v, !text.empty() && text.size() <= 10, "value text \"" + text + "\" is not 1..10 characters");
-  Expect(v, comma == WithSeparator(text, ','), "decimal separator not used: \"" + comma + "\" for \"" + text + "\"");
-  Expect(v, text.find_first_not_of("-0123456789.E") == std::string::npos || text == "NAN" || text == "INF" ||
-                text == "-INF",
+  Expect(v, !text.empty() && text.size() <= 10,
+         "value text \"" + text + "\" is not 1..10 characters");
+  Expect(v, comma == WithSeparator(text, ','),
+         "decimal separator not used: \"" + comma + "\" for \"" + text + "\"");
+  Expect(v,
+         text.find_first_not_of("-0123456789.E") == std::string::npos || text == "NAN" ||
+             text == "INF" || text == "-INF",
          "unexpected characters in \"" + text + "\"");
   if (std::isnan(value)) {
     Expect(v, text == "NAN", "a NaN pattern shows \"" + text + "\"");
@@ -119,9 +131,11 @@ Violations CheckCalculatorValueText(std::uint32_t bits) {
     if (whole.size() <= 10) {
       Expect(v, whole == text, "uncut text \"" + whole + "\" was changed to \"" + text + "\"");
       const double back = std::strtod(whole.c_str(), nullptr);
-      Expect(v, std::fabs(back - value) <= std::fabs(value) * 1e-14, "\"" + whole + "\" does not read back");
+      Expect(v, std::fabs(back - value) <= std::fabs(value) * 1e-14,
+             "\"" + whole + "\" does not read back");
     } else {
-      Expect(v, whole.compare(0, 10, text) == 0, "\"" + text + "\" is not the start of \"" + whole + "\"");
+      Expect(v, whole.compare(0, 10, text) == 0,
+             "\"" + text + "\" is not the start of \"" + whole + "\"");
     }
   }
   return v;

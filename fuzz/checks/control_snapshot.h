@@ -26,8 +26,8 @@ class ControlSnapshot {
     QPointer<QWidget> widget;
     bool disabled = false;  // set disabled itself, not through its parent
     bool hidden = false;
-    QString text;           // line, label, button, memo, or the combo's edit text
-    int index = -1;         // combo and tab selection, table rows
+    QString text;    // line, label, button, memo, or the combo's edit text
+    int index = -1;  // combo and tab selection, table rows
     bool checked = false;
   };
   std::vector<State> states_;

@@ -6,7 +6,9 @@ namespace kv::fuzz {
 
 namespace {
 
-unsigned FirstByte(std::string_view input) { return input.empty() ? 0 : static_cast<unsigned char>(input[0]); }
+unsigned FirstByte(std::string_view input) {
+  return input.empty() ? 0 : static_cast<unsigned char>(input[0]);
+}
 
 std::string_view Rest(std::string_view input) { return input.empty() ? input : input.substr(1); }
 

@@ -37,15 +37,20 @@ std::optional<std::string> Shown(const std::optional<int>& value) {
   return std::to_string(*value);
 }
 
-std::string Quoted(const std::optional<std::string>& value) { return value ? "\"" + *value + "\"" : "nothing"; }
+std::string Quoted(const std::optional<std::string>& value) {
+  return value ? "\"" + *value + "\"" : "nothing";
+}
 
-Field Digit(std::string name, std::size_t offset, const std::optional<int>& actual, int firstItem = 0) {
+Field Digit(std::string name, std::size_t offset, const std::optional<int>& actual,
+            int firstItem = 0) {
   return {std::move(name), offset, 1, Kind::Digit, firstItem, Shown(actual)};
 }
-Field Number(std::string name, std::size_t offset, std::size_t width, const std::optional<int>& actual) {
+Field Number(std::string name, std::size_t offset, std::size_t width,
+             const std::optional<int>& actual) {
   return {std::move(name), offset, width, Kind::Number, 0, Shown(actual)};
 }
-Field Text(std::string name, std::size_t offset, std::size_t width, const std::optional<std::string>& actual) {
+Field Text(std::string name, std::size_t offset, std::size_t width,
+           const std::optional<std::string>& actual) {
   return {std::move(name), offset, width, Kind::Text, 0, actual};
 }
 
@@ -70,7 +75,8 @@ class Walk {
   bool stopped() const { return stopped_; }
 
   void Finish() {
-    if (!stopped_) Expect(out_, !failure_, "failure " + Quoted(FailureText()) + " without a field that fails");
+    if (!stopped_)
+      Expect(out_, !failure_, "failure " + Quoted(FailureText()) + " without a field that fails");
   }
 
  private:
@@ -88,8 +94,9 @@ class Walk {
         Expect(out_, !f.actual, f.name + " set although the decode did not reach it");
         continue;
       }
-      const std::size_t width =
-          f.kind == Kind::CommandText ? (count == 0 ? 0 : static_cast<std::size_t>(3 * count - 1)) : f.width;
+      const std::size_t width = f.kind == Kind::CommandText
+                                    ? (count == 0 ? 0 : static_cast<std::size_t>(3 * count - 1))
+                                    : f.width;
       const std::size_t at = *p + f.offset;
       if (width > 0 && (at > reply_.size() || width > reply_.size() - at)) {
         // Cut off by the end of the reply: this field and the rest of the record are missing.
@@ -99,14 +106,16 @@ class Walk {
       }
       const std::string content(width == 0 ? std::string_view() : reply_.substr(at, width));
       if (f.kind == Kind::Text || f.kind == Kind::CommandText) {
-        Expect(out_, f.actual == content, f.name + " is " + Quoted(f.actual) + ", the reply has " + Quoted(content));
+        Expect(out_, f.actual == content,
+               f.name + " is " + Quoted(f.actual) + ", the reply has " + Quoted(content));
         continue;
       }
       const auto value = ParseInteger(content);
       if (!value) {
         Expect(out_, !f.actual, f.name + " set from \"" + content + "\" which does not convert");
         Expect(out_, FailureText() == content,
-               "failure is " + Quoted(FailureText()) + ", the field " + f.name + " holds \"" + content + "\"");
+               "failure is " + Quoted(FailureText()) + ", the field " + f.name + " holds \"" +
+                   content + "\"");
         stopped_ = recordStopped = true;
         continue;
       }
@@ -115,7 +124,8 @@ class Walk {
         continue;
       }
       const std::optional<std::string> expected = std::to_string(*value - f.firstItem);
-      Expect(out_, f.actual == expected, f.name + " is " + Quoted(f.actual) + ", expected " + Quoted(expected));
+      Expect(out_, f.actual == expected,
+             f.name + " is " + Quoted(f.actual) + ", expected " + Quoted(expected));
     }
   }
 
@@ -140,14 +150,16 @@ std::vector<Record> ChannelSettingsRecords(const gw::ChannelReply& r) {
   }
   Record coefficients{"XISH?:", {}};
   for (std::size_t i = 0; i < r.coefficients.size(); ++i) {
-    coefficients.fields.push_back(Text("coefficient " + std::to_string(i), 6 + 6 * i, 5, r.coefficients[i]));
+    coefficients.fields.push_back(
+        Text("coefficient " + std::to_string(i), 6 + 6 * i, 5, r.coefficients[i]));
   }
-  return {{"HART?:",
-           {Digit("enable", 6, r.enable), Digit("read mode", 8, r.readMode),
-            Number("instrument type", 10, 2, r.instrumentType), Digit("preamble", 13, r.preamble, 4),
-            Text("buffer clear time", 15, 3, r.bufferClearTime)}},
-          formats,
-          coefficients};
+  return {
+      {"HART?:",
+       {Digit("enable", 6, r.enable), Digit("read mode", 8, r.readMode),
+        Number("instrument type", 10, 2, r.instrumentType), Digit("preamble", 13, r.preamble, 4),
+        Text("buffer clear time", 15, 3, r.bufferClearTime)}},
+      formats,
+      coefficients};
 }
 
 // The records of the custom meter, behind the gate.
@@ -175,7 +187,8 @@ std::vector<Record> CustomMeterRecords(const gw::ChannelReply& r) {
 
 }  // namespace
 
-Violations CheckReplyKey(std::string_view reply, std::string_view pattern, std::optional<std::size_t> found) {
+Violations CheckReplyKey(std::string_view reply, std::string_view pattern,
+                         std::optional<std::size_t> found) {
   const auto matchesAt = [&](std::size_t p) {
     if (p >= reply.size() || pattern.size() > reply.size() - p) return false;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -226,7 +239,8 @@ Violations CheckChannelReply(std::string_view reply, int currentInstrumentType, 
     Expect(v, !result.customMeter, "gate set although the decode stopped before it");
     walk.Skip(CustomMeterRecords(result), "the decode stopped before the gate");
   } else {
-    // The type as the instrument-type box holds it after the settings record; outside the list: none.
+    // The type as the instrument-type box holds it after the settings record; outside the list:
+    // none.
     int type = result.instrumentType.value_or(currentInstrumentType);
     if (type < 0 || type >= instrumentCount) type = -1;
     Expect(v, result.customMeter == std::optional<bool>(type == 0),

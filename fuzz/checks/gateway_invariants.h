@@ -12,7 +12,8 @@
 
 namespace kv::fuzz {
 
-Violations CheckReplyKey(std::string_view reply, std::string_view pattern, std::optional<std::size_t> found);
+Violations CheckReplyKey(std::string_view reply, std::string_view pattern,
+                         std::optional<std::size_t> found);
 
 Violations CheckSystemReply(std::string_view reply, const gw::SystemReply& result);
 

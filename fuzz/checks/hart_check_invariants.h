@@ -11,7 +11,8 @@
 
 namespace kv::fuzz {
 
-Violations CheckHartReplyVerdicts(std::string_view rx, int expectedCommand, const hart::HartReplyCheck& check);
+Violations CheckHartReplyVerdicts(std::string_view rx, int expectedCommand,
+                                  const hart::HartReplyCheck& check);
 
 // How many leading bytes of `rx` the fields may depend on: up to the last byte that was both
 // announced by the byte count and received (all of `rx` when the frame has no byte count).
@@ -19,7 +20,8 @@ std::size_t HartFieldBytes(std::string_view rx);
 
 // The fields of `whole` are those of `cut`, the same reply cut after HartFieldBytes: the bytes
 // beyond changed nothing. `comma`: `whole` decoded with ',' as the decimal separator.
-Violations CheckHartFieldsBounded(const hart::HartReplyCheck& whole, const hart::HartReplyCheck& cut,
+Violations CheckHartFieldsBounded(const hart::HartReplyCheck& whole,
+                                  const hart::HartReplyCheck& cut,
                                   const hart::HartReplyCheck& comma);
 
 }  // namespace kv::fuzz

@@ -16,7 +16,9 @@ namespace {
 // The last preamble: the first 0xFF followed by the delimiter that leaves three bytes after it.
 std::optional<std::size_t> Marker(std::string_view rx, std::uint8_t delimiter) {
   for (std::size_t i = 0; i + 5 <= rx.size(); ++i) {
-    if (static_cast<std::uint8_t>(rx[i]) == 0xFF && static_cast<std::uint8_t>(rx[i + 1]) == delimiter) return i;
+    if (static_cast<std::uint8_t>(rx[i]) == 0xFF &&
+        static_cast<std::uint8_t>(rx[i + 1]) == delimiter)
+      return i;
   }
   return std::nullopt;
 }
@@ -26,7 +28,9 @@ std::optional<std::uint8_t> ByteAt(std::string_view rx, std::size_t at) {
   return static_cast<std::uint8_t>(rx[at]);
 }
 
-std::string Shown(const std::optional<std::uint8_t>& b) { return b ? std::to_string(*b) : "nothing"; }
+std::string Shown(const std::optional<std::uint8_t>& b) {
+  return b ? std::to_string(*b) : "nothing";
+}
 std::string Shown(const std::optional<int>& i) { return i ? std::to_string(*i) : "nothing"; }
 std::string Shown(const std::optional<std::string>& s) { return s ? "\"" + *s + "\"" : "nothing"; }
 
@@ -36,25 +40,31 @@ std::string WithSeparator(std::string text, char separator) {
 }
 
 // One variable: unit code at `unitAt`, the single's four bytes after it.
-void CheckVariable(Violations& v, std::string_view rx, const std::string& name, bool decoded, std::size_t unitAt,
-                   const hart::DynamicVariable& point, const hart::DynamicVariable& comma) {
+void CheckVariable(Violations& v, std::string_view rx, const std::string& name, bool decoded,
+                   std::size_t unitAt, const hart::DynamicVariable& point,
+                   const hart::DynamicVariable& comma) {
   const auto code = decoded ? ByteAt(rx, unitAt) : std::nullopt;
   std::optional<int> item;
   if (code) item = hart::UnitCodeToItem(*code);
-  Expect(v, point.unitItem == item, name + " unit is " + Shown(point.unitItem) + ", expected " + Shown(item));
-  Expect(v, !item || (*item >= 0 && *item < hart::kUnitItemCount), name + " unit item outside the list");
+  Expect(v, point.unitItem == item,
+         name + " unit is " + Shown(point.unitItem) + ", expected " + Shown(item));
+  Expect(v, !item || (*item >= 0 && *item < hart::kUnitItemCount),
+         name + " unit item outside the list");
 
   std::optional<std::string> text;
   if (decoded && unitAt + 4 < rx.size()) {
     std::uint32_t bits = 0;
-    for (std::size_t i = 1; i <= 4; ++i) bits = (bits << 8) | static_cast<std::uint8_t>(rx[unitAt + i]);
+    for (std::size_t i = 1; i <= 4; ++i)
+      bits = (bits << 8) | static_cast<std::uint8_t>(rx[unitAt + i]);
     // The same single as the calculator shows it, one character shorter.
     text = CalculatorValueText(bits).substr(0, 9);
   }
-  Expect(v, point.valueText == text, name + " value is " + Shown(point.valueText) + ", expected " + Shown(text));
+  Expect(v, point.valueText == text,
+         name + " value is " + Shown(point.valueText) + ", expected " + Shown(text));
   Expect(v, comma.unitItem == point.unitItem, name + " unit depends on the decimal separator");
   const std::optional<std::string> commaText =
-      point.valueText ? std::optional<std::string>(WithSeparator(*point.valueText, ',')) : std::nullopt;
+      point.valueText ? std::optional<std::string>(WithSeparator(*point.valueText, ','))
+                      : std::nullopt;
   Expect(v, comma.valueText == commaText,
          name + " value with ',' is " + Shown(comma.valueText) + ", expected " + Shown(commaText));
 }
@@ -79,7 +89,8 @@ Violations CheckIdentityReply(std::string_view rx, const hart::IdentityReply& re
     const auto& b = *result.deviceId;
     const std::int32_t value = (b[0] << 16) | (b[1] << 8) | b[2];
     const std::string text = hart::DeviceIdText(b);
-    Expect(v, text.find_first_not_of("0123456789") == std::string::npos && ParseInteger(text) == value,
+    Expect(v,
+           text.find_first_not_of("0123456789") == std::string::npos && ParseInteger(text) == value,
            "device id text \"" + text + "\" is not " + std::to_string(value));
   }
   return v;
@@ -101,7 +112,8 @@ Violations CheckDynamicVariablesReply(std::string_view rx, const hart::DynamicVa
   const char* names[] = {"PV", "SV", "TV", "QV"};
   for (std::size_t j = 0; j < point.variables.size(); ++j) {
     const bool decoded = k && static_cast<int>(j) <= further;
-    CheckVariable(v, rx, names[j], decoded, k ? *k + 15 + 5 * j : 0, point.variables[j], comma.variables[j]);
+    CheckVariable(v, rx, names[j], decoded, k ? *k + 15 + 5 * j : 0, point.variables[j],
+                  comma.variables[j]);
   }
   return v;
 }

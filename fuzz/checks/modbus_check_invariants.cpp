@@ -17,7 +17,9 @@ namespace {
 
 using modbus::Finding;
 
-std::uint8_t At(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
+std::uint8_t At(std::string_view bytes, std::size_t i) {
+  return static_cast<std::uint8_t>(bytes[i]);
+}
 std::uint16_t Word(std::string_view bytes, std::size_t i) {
   return static_cast<std::uint16_t>(At(bytes, i) << 8 | At(bytes, i + 1));
 }
@@ -51,17 +53,20 @@ std::string Names(const std::set<Finding>& findings) {
 
 // The 32 bits of a pair as the format orders the two words.
 std::uint32_t Bits(std::uint16_t first, std::uint16_t second, modbus::DataFormat format) {
-  const bool lowWordFirst =
-      format == modbus::DataFormat::FloatLowWordFirst || format == modbus::DataFormat::Uint32LowWordFirst;
-  return lowWordFirst ? (std::uint32_t{second} << 16 | first) : (std::uint32_t{first} << 16 | second);
+  const bool lowWordFirst = format == modbus::DataFormat::FloatLowWordFirst ||
+                            format == modbus::DataFormat::Uint32LowWordFirst;
+  return lowWordFirst ? (std::uint32_t{second} << 16 | first)
+                      : (std::uint32_t{first} << 16 | second);
 }
 
 bool IsFloat(modbus::DataFormat format) {
-  return format == modbus::DataFormat::FloatHighWordFirst || format == modbus::DataFormat::FloatLowWordFirst;
+  return format == modbus::DataFormat::FloatHighWordFirst ||
+         format == modbus::DataFormat::FloatLowWordFirst;
 }
 
 // The text of a pair in `format` reads back as the pair's value.
-bool ShowsPair(const std::string& text, std::uint32_t bits, modbus::DataFormat format, char separator) {
+bool ShowsPair(const std::string& text, std::uint32_t bits, modbus::DataFormat format,
+               char separator) {
   if (!IsFloat(format)) return text == std::to_string(bits);
   const float value = std::bit_cast<float>(bits);
   if (std::isnan(value)) return text == "NAN";
@@ -101,7 +106,8 @@ Violations CheckReadReplyVerdicts(const modbus::ReadRequest& request, std::strin
   std::set<Finding> expected;
   if (reply.size() < shortest) {
     expected.insert(Finding::CutShort);
-    Expect(v, check.framing == "no frame", "framing \"" + check.framing + "\" for a cut-short reply");
+    Expect(v, check.framing == "no frame",
+           "framing \"" + check.framing + "\" for a cut-short reply");
     Expect(v, !check.exceptionCode && !check.byteCount && check.registers.empty(),
            "fields taken from a reply shorter than the shortest");
   } else {
@@ -119,7 +125,8 @@ Violations CheckReadReplyVerdicts(const modbus::ReadRequest& request, std::strin
       if (Word(reply, 2) != 0) expected.insert(Finding::ProtocolNotModbus);
       if (Word(reply, 4) != reply.size() - 6) expected.insert(Finding::LengthMismatch);
       const bool consistent = expected.empty();
-      Expect(v, check.framing == (consistent ? "MBAP header consistent" : "MBAP header inconsistent"),
+      Expect(v,
+             check.framing == (consistent ? "MBAP header consistent" : "MBAP header inconsistent"),
              "framing \"" + check.framing + "\" for findings " + Names(expected));
       unit = At(reply, 6);
       pdu = reply.substr(7);
@@ -129,8 +136,10 @@ Violations CheckReadReplyVerdicts(const modbus::ReadRequest& request, std::strin
     if ((function & 0x7F) != 3) expected.insert(Finding::FunctionMismatch);
     if (function & 0x80) {
       if (rtu && reply.size() != 5) expected.insert(Finding::LengthMismatch);
-      Expect(v, check.exceptionCode == At(pdu, 1), "exception code is not the byte after the function");
-      Expect(v, !check.byteCount && check.registers.empty(), "registers taken from an exception reply");
+      Expect(v, check.exceptionCode == At(pdu, 1),
+             "exception code is not the byte after the function");
+      Expect(v, !check.byteCount && check.registers.empty(),
+             "registers taken from an exception reply");
     } else {
       const std::string_view data = pdu.substr(2);
       const std::uint8_t count = At(pdu, 1);
@@ -152,22 +161,29 @@ Violations CheckReadReplyVerdicts(const modbus::ReadRequest& request, std::strin
   return v;
 }
 
-Violations CheckParsedReadRequest(std::string_view frame, const std::optional<modbus::ReadRequest>& parsed) {
+Violations CheckParsedReadRequest(std::string_view frame,
+                                  const std::optional<modbus::ReadRequest>& parsed) {
   Violations v;
   std::optional<modbus::ReadRequest> expected;
   if (frame.size() == 8 && At(frame, 1) == 3 && CrcRight(frame)) {
-    expected = modbus::ReadRequest{modbus::Transport::Rtu, At(frame, 0), Word(frame, 2), Word(frame, 4), 1};
-  } else if (frame.size() == 12 && Word(frame, 2) == 0 && Word(frame, 4) == 6 && At(frame, 7) == 3) {
-    expected = modbus::ReadRequest{modbus::Transport::Tcp, At(frame, 6), Word(frame, 8), Word(frame, 10),
-                                   Word(frame, 0)};
+    expected = modbus::ReadRequest{modbus::Transport::Rtu, At(frame, 0), Word(frame, 2),
+                                   Word(frame, 4), 1};
+  } else if (frame.size() == 12 && Word(frame, 2) == 0 && Word(frame, 4) == 6 &&
+             At(frame, 7) == 3) {
+    expected = modbus::ReadRequest{modbus::Transport::Tcp, At(frame, 6), Word(frame, 8),
+                                   Word(frame, 10), Word(frame, 0)};
   }
   Expect(v, parsed.has_value() == expected.has_value(),
-         parsed ? "a frame that is no read request was parsed as one" : "a read request was not parsed");
+         parsed ? "a frame that is no read request was parsed as one"
+                : "a read request was not parsed");
   if (parsed && expected) {
-    Expect(v, parsed->transport == expected->transport && parsed->unit == expected->unit &&
-                  parsed->start == expected->start && parsed->quantity == expected->quantity,
+    Expect(v,
+           parsed->transport == expected->transport && parsed->unit == expected->unit &&
+               parsed->start == expected->start && parsed->quantity == expected->quantity,
            "parsed fields are not the frame's");
-    Expect(v, expected->transport == modbus::Transport::Rtu || parsed->transaction == expected->transaction,
+    Expect(v,
+           expected->transport == modbus::Transport::Rtu ||
+               parsed->transaction == expected->transaction,
            "parsed transaction id is not the frame's");
   }
   return v;
@@ -185,23 +201,28 @@ Violations CheckRegisterRows(std::uint16_t start, const std::vector<std::uint16_
     const modbus::RegisterRow& row = rows[i];
     const std::size_t address = start + i;
     const std::string at = "row " + Num(i) + ": ";
-    Expect(v, row.number == static_cast<int>(40001 + address), at + "number " + std::to_string(row.number));
+    Expect(v, row.number == static_cast<int>(40001 + address),
+           at + "number " + std::to_string(row.number));
     Expect(v, row.raw == registers[i], at + "raw word is not the register");
     Expect(v, row.rawHex == ByteToHex(registers[i] >> 8) + ByteToHex(registers[i] & 0xFF),
            at + "raw hex \"" + row.rawHex + "\"");
     const bool paired = address % 2 == 0 && i + 1 < registers.size();
-    Expect(v, row.pair.has_value() == paired, at + (paired ? "pair missing" : "pair without its partner"));
+    Expect(v, row.pair.has_value() == paired,
+           at + (paired ? "pair missing" : "pair without its partner"));
     if (!row.pair || !paired) continue;
     const modbus::PairValues& pair = *row.pair;
     const int valueIndex = static_cast<int>(address % 10 / 2);
     Expect(v, pair.valueIndex == valueIndex, at + "value index " + std::to_string(pair.valueIndex));
     for (std::size_t k = 0; k < modbus::kDataFormats.size(); ++k) {
       const modbus::DataFormat format = modbus::kDataFormats[k];
-      Expect(v, ShowsPair(pair.orders[k], Bits(registers[i], registers[i + 1], format), format, decimalSeparator),
+      Expect(v,
+             ShowsPair(pair.orders[k], Bits(registers[i], registers[i + 1], format), format,
+                       decimalSeparator),
              at + "\"" + pair.orders[k] + "\" is not the pair in order " + Num(k));
     }
     const modbus::ValueSetting& setting = settings[static_cast<std::size_t>(valueIndex)];
-    Expect(v, pair.coefficient == setting.coefficient.value_or(""), at + "coefficient not as typed");
+    Expect(v, pair.coefficient == setting.coefficient.value_or(""),
+           at + "coefficient not as typed");
     if (!setting.format) {
       Expect(v, pair.formatName.empty() && pair.value.empty() && pair.unscaled.empty(),
              at + "a value shown without a format");
@@ -209,13 +230,15 @@ Violations CheckRegisterRows(std::uint16_t start, const std::vector<std::uint16_
     }
     const auto k = static_cast<std::size_t>(*setting.format);
     Expect(v, pair.formatName == modbus::DataFormatName(*setting.format), at + "format name");
-    Expect(v, pair.value == pair.orders[k], at + "value \"" + pair.value + "\" is not its format's order");
+    Expect(v, pair.value == pair.orders[k],
+           at + "value \"" + pair.value + "\" is not its format's order");
     if (!setting.coefficient) {
       Expect(v, pair.unscaled == pair.value, at + "the current is shown scaled");
     } else {
       const auto coefficient = modbus::ParseCoefficient(*setting.coefficient);
       Expect(v, pair.unscaled.empty() == !(coefficient && *coefficient != 0),
-             at + "unscaled value \"" + pair.unscaled + "\" for coefficient \"" + *setting.coefficient + "\"");
+             at + "unscaled value \"" + pair.unscaled + "\" for coefficient \"" +
+                 *setting.coefficient + "\"");
     }
   }
   return v;

@@ -18,7 +18,8 @@ Violations CheckReadReplyVerdicts(const modbus::ReadRequest& request, std::strin
 
 // `frame` parsed as a request: only an 8-byte RTU read with the right CRC or a 12-byte TCP read
 // with protocol 0 and length 6 is one, and its fields are the frame's.
-Violations CheckParsedReadRequest(std::string_view frame, const std::optional<modbus::ReadRequest>& parsed);
+Violations CheckParsedReadRequest(std::string_view frame,
+                                  const std::optional<modbus::ReadRequest>& parsed);
 
 Violations CheckRegisterRows(std::uint16_t start, const std::vector<std::uint16_t>& registers,
                              const modbus::ChannelSettings& settings, char decimalSeparator,

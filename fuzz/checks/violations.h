@@ -12,7 +12,9 @@ inline void Expect(Violations& out, bool holds, const std::string& rule) {
   if (!holds) out.push_back(rule);
 }
 
-inline void Append(Violations& out, const Violations& more) { out.insert(out.end(), more.begin(), more.end()); }
+inline void Append(Violations& out, const Violations& more) {
+  out.insert(out.end(), more.begin(), more.end());
+}
 
 // Bytes as "0A 1B ..." for messages.
 std::string HexDump(std::string_view bytes);

@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::array<int, 9> kCodes = {0, 100, 103, 104, 200, 201, 202, 301, 302};
 
-bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+bool StartsWith(std::string_view text, std::string_view head) {
+  return text.substr(0, head.size()) == head;
+}
 bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -36,8 +38,10 @@ bool IsSocketError(std::string_view text) {
   std::string_view number = text.substr(kHead.size());
   if (EndsWith(number, ".")) number.remove_suffix(1);
   if (StartsWith(number, "-")) number.remove_prefix(1);
-  if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  return text == ErrorBoxText(std::string(text.substr(0, text.size() - (EndsWith(text, ".") ? 1 : 0))));
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  return text ==
+         ErrorBoxText(std::string(text.substr(0, text.size() - (EndsWith(text, ".") ? 1 : 0))));
 }
 
 }  // namespace
@@ -53,7 +57,8 @@ Violations CheckRequestRecord(int pendingRequest, int timeoutKind) {
   return v;
 }
 
-Violations CheckLastChunk(std::string_view rxText, std::string_view rxBytes, std::string_view lastTcpRead) {
+Violations CheckLastChunk(std::string_view rxText, std::string_view rxBytes,
+                          std::string_view lastTcpRead) {
   Violations v;
   Expect(v, rxText.size() <= rxBytes.size(),
          "RxText has " + Num(static_cast<long long>(rxText.size())) + " characters, RxBytes " +
@@ -61,7 +66,8 @@ Violations CheckLastChunk(std::string_view rxText, std::string_view rxBytes, std
   Expect(v, rxBytes.substr(0, rxText.size()) == rxText, "RxText is not the start of RxBytes");
   if (rxText.size() < rxBytes.size()) {
     Expect(v, rxText.size() == kSerialTextLimit,
-           "RxText stops at " + Num(static_cast<long long>(rxText.size())) + " characters of the chunk");
+           "RxText stops at " + Num(static_cast<long long>(rxText.size())) +
+               " characters of the chunk");
   }
   if (rxText.size() > kSerialTextLimit) {
     Expect(v, rxText == lastTcpRead && rxBytes == lastTcpRead,
@@ -70,21 +76,21 @@ Violations CheckLastChunk(std::string_view rxText, std::string_view rxBytes, std
   return v;
 }
 
-std::string ExpectedReceiveDisplay(int pendingRequest, std::string_view rxText, std::string_view rxBytes) {
+std::string ExpectedReceiveDisplay(int pendingRequest, std::string_view rxText,
+                                   std::string_view rxBytes) {
   switch (pendingRequest) {
     case 100:
     case 103:
     case 104:
-    case 302:
-      return BytesToHexText(rxBytes.substr(0, rxText.size()));
-    default:
-      return std::string(rxText);
+    case 302: return BytesToHexText(rxBytes.substr(0, rxText.size()));
+    default: return std::string(rxText);
   }
 }
 
 bool IsDefinedMessage(std::string_view text, bool errorBox) {
   if (errorBox) {
-    return IsConversionError(text) || IsSocketError(text) || text == "Can't change value while socket is active." ||
+    return IsConversionError(text) || IsSocketError(text) ||
+           text == "Can't change value while socket is active." ||
            text == "No address specified." || text == "This serial port already opened." ||
            text == "Error opening serial port.";
   }
@@ -100,16 +106,19 @@ bool IsDefinedMessage(std::string_view text, bool errorBox) {
   };
   for (const std::string& message : fixed)
     if (text == message) return true;
-  return StartsWith(text, "The serial port ") && EndsWith(text, "\nOpen it again once the device is back.");
+  return StartsWith(text, "The serial port ") &&
+         EndsWith(text, "\nOpen it again once the device is back.");
 }
 
 Violations CheckSenderRecorded(const SenderRecord& expected, int pendingRequest, int timeoutKind,
                                bool timer3Running, long long timer3Interval) {
   Violations v;
   Expect(v, pendingRequest == expected.pendingRequest,
-         "PendingRequest " + Num(pendingRequest) + " after its sender, expected " + Num(expected.pendingRequest));
+         "PendingRequest " + Num(pendingRequest) + " after its sender, expected " +
+             Num(expected.pendingRequest));
   Expect(v, timeoutKind == expected.timeoutKind,
-         "TimeoutKind " + Num(timeoutKind) + " after its sender, expected " + Num(expected.timeoutKind));
+         "TimeoutKind " + Num(timeoutKind) + " after its sender, expected " +
+             Num(expected.timeoutKind));
   Expect(v, timer3Running, "the reply time-out does not run after a request");
   Expect(v, !expected.interval3000 || timer3Interval == 3000,
          "the reply time-out is " + Num(timer3Interval) + " ms after a sender that sets 3000 ms");

@@ -15,11 +15,13 @@ Violations CheckRequestRecord(int pendingRequest, int timeoutKind);
 
 // The last chunk: RxText is the start of RxBytes; shorter only where the serial text stops; and
 // longer than the serial text only as the whole of the last TCP read (`lastTcpRead`).
-Violations CheckLastChunk(std::string_view rxText, std::string_view rxBytes, std::string_view lastTcpRead);
+Violations CheckLastChunk(std::string_view rxText, std::string_view rxBytes,
+                          std::string_view lastTcpRead);
 
 // What the receive display shows for the last chunk taken in under `pendingRequest`: the hex
 // text of the bytes for the byte-coded requests, the text for the others.
-std::string ExpectedReceiveDisplay(int pendingRequest, std::string_view rxText, std::string_view rxBytes);
+std::string ExpectedReceiveDisplay(int pendingRequest, std::string_view rxText,
+                                   std::string_view rxBytes);
 
 // A message box text the window may show (UTF-8): the time-out, parser, calculator, preamble
 // and lost-port messages as plain boxes; conversion, serial and socket errors as error boxes.

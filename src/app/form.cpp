@@ -103,7 +103,9 @@ void TForm1::connectHandlers() {
       {XISHU4, &TForm1::XISHU4KeyPress},
   };
   for (const auto& [edit, filter] : filters)
-    edit->OnKeyPress = [this, filter = filter](QChar& key) { Guard([&] { (this->*filter)(key); }); };
+    edit->OnKeyPress = [this, filter = filter](QChar& key) {
+      Guard([&] { (this->*filter)(key); });
+    };
 
   Timer2.onTimer = guarded(&TForm1::Timer2Timer);
   Timer3.onTimer = guarded(&TForm1::Timer3Timer);

@@ -23,9 +23,9 @@
 #include "app/widgets/click_label.h"
 #include "app/widgets/filtered_edit.h"
 #include "app/widgets/vcl_combo_box.h"
-#include "hart/hart_identity.h"
 #include "engine/exchange_engine.h"
 #include "engine/job.h"
+#include "hart/hart_identity.h"
 #include "link/clock.h"
 #include "link/engine_port.h"
 #include "link/event_gate.h"
@@ -48,8 +48,8 @@ struct FormDeps {
   kv::TcpClient& tcp;
   MessageSink& messages;
   Launcher& launcher;
-  QString programDir;            // where "VXLINK.EXE" is looked for
-  char decimalSeparator = '.';   // the user's locale
+  QString programDir;           // where "VXLINK.EXE" is looked for
+  char decimalSeparator = '.';  // the user's locale
   // The log that the logging links feed; without one the "Commissioning" page logs nothing.
   kv::TrafficLog* traffic = nullptr;
   // The serial devices for the port list; this machine's when not given.
@@ -373,10 +373,10 @@ class TForm1 : public QMainWindow {
   Launcher& launcher_;
   QString programDir_;
   char decimalSeparator_;
-  std::string openPortName_;        // the serial port as it was opened
-  int socketCallDepth_ = 0;         // inside SetSocketActive
-  int serialChunksWaiting_ = 0;     // received chunks not yet handed to Comm1ReceiveData
-  unsigned socketConnection_ = 0;   // counts connects: late events of an earlier one are dropped
+  std::string openPortName_;       // the serial port as it was opened
+  int socketCallDepth_ = 0;        // inside SetSocketActive
+  int serialChunksWaiting_ = 0;    // received chunks not yet handed to Comm1ReceiveData
+  unsigned socketConnection_ = 0;  // counts connects: late events of an earlier one are dropped
   std::unique_ptr<kv::TrafficLog> ownTraffic_;  // when the program gave none
   LazyPage* gatewayTab_ = nullptr;
   // Lend the window's links to Engine while a job runs.

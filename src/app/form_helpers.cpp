@@ -48,11 +48,12 @@ void TForm1::SendFrame(const std::string& frame) {
 
 void TForm1::RecordRequest(kv::RequestKind pendingRequest, kv::Timeout timeoutKind,
                            bool setInterval) {
-  qCDebug(lcRequest).noquote()
-      << "pending request" << kv::CodeOf(Request.PendingRequest) << "->"
-      << kv::CodeOf(pendingRequest)
-      << "(" + QString::fromStdString(kv::DescribeRequest(pendingRequest)) + ")"
-      << "sent, time-out kind" << kv::CodeOf(timeoutKind);
+  qCDebug(lcRequest).noquote() << "pending request" << kv::CodeOf(Request.PendingRequest) << "->"
+                               << kv::CodeOf(pendingRequest)
+                               << "(" +
+                                      QString::fromStdString(kv::DescribeRequest(pendingRequest)) +
+                                      ")"
+                               << "sent, time-out kind" << kv::CodeOf(timeoutKind);
   Request.PendingRequest = pendingRequest;
   Request.TimeoutKind = timeoutKind;
   if (setInterval) Timer3.setInterval(kReplyTimeout);

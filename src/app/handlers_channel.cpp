@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kCoefficientKeyLimit = 4;        // more characters than this take no further key
+constexpr int kCoefficientKeyLimit = 4;  // more characters than this take no further key
 constexpr char16_t kBackspace = 8;
 
 // The first register of each value pair of channel index i: 400<i>1, 400<i>3, ... 400<i>9.
@@ -62,7 +62,8 @@ void FilterCoefficientKey(const QLineEdit& edit, QChar& key) {
 }
 
 // The custom read command `number` (1 or 2) from its enable list and hex text edit.
-void SendCustomCommand(TForm1& form, int number, const VclComboBox& enable, const QLineEdit& hexText) {
+void SendCustomCommand(TForm1& form, int number, const VclComboBox& enable,
+                       const QLineEdit& hexText) {
   const auto build = [&]() -> std::optional<std::string> {
     const kv::HexTextResult parsed =
         kv::HexTextToBytes(TForm1::Bytes(hexText.text()), kv::gw::kMaxCommandBytes);
@@ -143,10 +144,10 @@ void TForm1::Button21Click() {
   // Left to right as the lists stand on the page: current, variables 1 to 4.
   RunCommand(
       [this] {
-        return kv::gw::DataFormatsFrame(ComboBox41->ItemIndex(),
-                                        {FAMOUT1->ItemIndex(), FAMOUT3->ItemIndex(),
-                                         FAMOUT5->ItemIndex(), FAMOUT7->ItemIndex(),
-                                         FAMOUT9->ItemIndex()});
+        return kv::gw::DataFormatsFrame(
+            ComboBox41->ItemIndex(),
+            {FAMOUT1->ItemIndex(), FAMOUT3->ItemIndex(), FAMOUT5->ItemIndex(), FAMOUT7->ItemIndex(),
+             FAMOUT9->ItemIndex()});
       },
       {.request = kv::RequestKind::Setting});
 }
@@ -236,7 +237,8 @@ void TForm1::DecodeChannelReply() {
   const std::array<VclComboBox*, 5> formats{FAMOUT1, FAMOUT3, FAMOUT5, FAMOUT7, FAMOUT9};
   for (std::size_t i = 0; i < formats.size(); ++i) select(formats[i], reply.formats[i]);
   const std::array<QLineEdit*, 4> coefficients{XISHU1, XISHU2, XISHU3, XISHU4};
-  for (std::size_t i = 0; i < coefficients.size(); ++i) fill(coefficients[i], reply.coefficients[i]);
+  for (std::size_t i = 0; i < coefficients.size(); ++i)
+    fill(coefficients[i], reply.coefficients[i]);
 
   // Unlike ComboBox17Change, the gate shows the group without emptying it.
   if (reply.customMeter) GroupBox13->setVisible(*reply.customMeter);
@@ -253,5 +255,6 @@ void TForm1::DecodeChannelReply() {
   select(ComboBox29, reply.commands[1].enable);
   fill(Edit5, reply.commands[1].text);
 
-  if (reply.failure) throw kv::ConversionError(kv::InvalidIntegerMessage(Text(reply.failure->text).toStdString()));
+  if (reply.failure)
+    throw kv::ConversionError(kv::InvalidIntegerMessage(Text(reply.failure->text).toStdString()));
 }

@@ -135,28 +135,21 @@ void TForm1::takeIn() {
 void TForm1::Timer2Timer() {
   Timer2.stop();
   switch (Request.PendingRequest) {
-    case kv::RequestKind::HartCommand0:
-      DecodeIdentityReply();
-      break;
+    case kv::RequestKind::HartCommand0: DecodeIdentityReply(); break;
     case kv::RequestKind::LinkCheck:
       clearPendingRequest("link check decoded");
       Request.TimeoutKind = kv::Timeout::None;
       DecodeLinkCheckReply();
       break;
-    case kv::RequestKind::HartCommand3:
-      DecodeDynamicVariablesReply();
-      break;
+    case kv::RequestKind::HartCommand3: DecodeDynamicVariablesReply(); break;
     case kv::RequestKind::SystemQuery:
       DecodeSystemReply();  // stays pending: a later chunk is decoded again
       break;
-    case kv::RequestKind::ChannelQuery:
-      DecodeChannelReply();
-      break;
+    case kv::RequestKind::ChannelQuery: DecodeChannelReply(); break;
     case kv::RequestKind::None:
     case kv::RequestKind::HartManual:
     case kv::RequestKind::Setting:
-    case kv::RequestKind::ModbusTest:
-      break;  // no decoder
+    case kv::RequestKind::ModbusTest: break;  // no decoder
   }
 }
 

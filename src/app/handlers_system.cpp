@@ -32,9 +32,8 @@ void TForm1::Button27Click() {
 }
 
 void TForm1::Button9Click() {
-  RunCommand(
-      [this] { return kv::gw::Rs485Frame(ComboBox8->ItemIndex(), ComboBox9->ItemIndex()); },
-      {.request = kv::RequestKind::Setting});
+  RunCommand([this] { return kv::gw::Rs485Frame(ComboBox8->ItemIndex(), ComboBox9->ItemIndex()); },
+             {.request = kv::RequestKind::Setting});
   // The new RS485 settings make the open port useless; it closes whichever link is selected.
   Timer4.setInterval(kRs485CloseDelay);
   Timer4.start();
@@ -77,5 +76,6 @@ void TForm1::DecodeSystemReply() {
   if (reply.slaveAddress) Edit14->setText(Text(*reply.slaveAddress));  // mirrored into Edit18
   if (reply.pollingInterval) Edit6->setText(Text(*reply.pollingInterval));
   // What was decoded before the failing field stays shown.
-  if (reply.failure) throw kv::ConversionError(kv::InvalidIntegerMessage(Text(reply.failure->text).toStdString()));
+  if (reply.failure)
+    throw kv::ConversionError(kv::InvalidIntegerMessage(Text(reply.failure->text).toStdString()));
 }

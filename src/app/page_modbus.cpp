@@ -160,9 +160,8 @@ void TForm1::buildModbusPage(QWidget* page) {
   for (int row = 0; row < 4; ++row) {
     const int top = kParseRows[row];
     Label(GroupBox16, QStringLiteral("Variable_%1:").arg(row + 1), 8, top + kLabelDrop);
-    commandNumbers[row] =
-        Combo(GroupBox16, commandNumberNames[row], Items(kParsingCommandNames), kCommandLeft, top,
-              105);
+    commandNumbers[row] = Combo(GroupBox16, commandNumberNames[row], Items(kParsingCommandNames),
+                                kCommandLeft, top, 105);
     commandNumbers[row]->setEditText(QStringLiteral("0 Not analytic"));
     starts[row] = Edit(GroupBox16, startNames[row], QString(), kStartLeft, top, 73);
     lengths[row] =

@@ -12,10 +12,9 @@ WindowAssembly::WindowAssembly(Parts parts)
   if (parts.decorateTcp) decoratedTcp_ = parts.decorateTcp(loggedTcp_);
   kv::SerialLink& serial = decoratedSerial_ ? *decoratedSerial_ : loggedSerial_;
   kv::TcpClient& tcp = decoratedTcp_ ? *decoratedTcp_ : loggedTcp_;
-  form_ = std::make_unique<TForm1>(FormDeps{parts.clock, serial, tcp, parts.messages,
-                                            parts.launcher, parts.programDir,
-                                            parts.decimalSeparator, &traffic_,
-                                            std::move(parts.discoverPorts)});
+  form_ = std::make_unique<TForm1>(
+      FormDeps{parts.clock, serial, tcp, parts.messages, parts.launcher, parts.programDir,
+               parts.decimalSeparator, &traffic_, std::move(parts.discoverPorts)});
   const auto pending = [form = form_.get()] { return form->Request.PendingRequest; };
   loggedSerial_.setPendingSource(pending);
   loggedTcp_.setPendingSource(pending);

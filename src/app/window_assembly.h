@@ -31,8 +31,8 @@ class WindowAssembly {
     kv::TcpClient& tcp;
     MessageSink& messages;
     Launcher& launcher;
-    QString programDir;           // where "VXLINK.EXE" is looked for
-    char decimalSeparator = '.';  // the user's locale
+    QString programDir;                     // where "VXLINK.EXE" is looked for
+    char decimalSeparator = '.';            // the user's locale
     kv::TrafficLog::WallClock wallClock{};  // the log's time of day; the local time when unset
     // The serial devices for the port list; this machine's when unset.
     std::function<std::vector<kv::SerialPortEntry>()> discoverPorts{};

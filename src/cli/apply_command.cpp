@@ -65,8 +65,8 @@ int RunApply(const CliOptions& options, const Console& console) {
   if (applied->rs485Accepted) {
     const gw::SystemConfig& system = file->gateway.system;
     if (session.kind() == jobs::LinkKind::Serial) {
-      console.out("the gateway's RS485 port now runs at " + Rs485Words(system) +
-                  ": reopening " + session.link().serial.portName + " at that rate and parity");
+      console.out("the gateway's RS485 port now runs at " + Rs485Words(system) + ": reopening " +
+                  session.link().serial.portName + " at that rate and parity");
       const int rate = gw::kRs485BaudRates[static_cast<std::size_t>(*system.rs485BaudRate)];
       if (const auto error = session.reopenSerial(rate, *system.rs485Parity)) {
         console.error(*error);
@@ -83,8 +83,9 @@ int RunApply(const CliOptions& options, const Console& console) {
   }
 
   std::optional<jobs::VerifyResult> verified;
-  session.run(jobs::VerifyJob(file->gateway, rs485, session.kind(), nullptr,
-                              [&verified](const jobs::VerifyResult& r) { verified = r; }, "file"),
+  session.run(jobs::VerifyJob(
+                  file->gateway, rs485, session.kind(), nullptr,
+                  [&verified](const jobs::VerifyResult& r) { verified = r; }, "file"),
               deadline);
   if (!verified) {
     console.error("the verification did not start");
@@ -97,8 +98,8 @@ int RunApply(const CliOptions& options, const Console& console) {
   }
   if (!verified->verified()) {
     for (const gw::Difference& d : verified->differences) console.out(d.text);
-    console.error("not verified: " + Count(verified->differences.size(), "setting") +
-                  " of " + options.file.toStdString() + " read back differently");
+    console.error("not verified: " + Count(verified->differences.size(), "setting") + " of " +
+                  options.file.toStdString() + " read back differently");
     return kNotAsWished;
   }
   console.out("verified: the gateway reads back every setting written from " +

@@ -26,19 +26,29 @@ const std::vector<OptionSpec>& Specs() {
       {{"baud"}, "N", {}, "serial baud rate (default 9600)"},
       {{"parity"}, "P", {}, "serial parity: none, odd or even (default none)"},
       {{"tcp"}, "HOST:PORT", {}, "the gateway's network port, such as 127.0.0.1:7000"},
-      {{"o", "output"}, "FILE", {Command::Read, Command::Poll},
+      {{"o", "output"},
+       "FILE",
+       {Command::Read, Command::Poll},
        "read, poll: write the file here, not to standard output"},
       {{"rs485"}, {}, {Command::Apply}, "apply: write the RS485 baud rate and parity too, last"},
       {{"no-verify"}, {}, {Command::Apply}, "apply: do not read the gateway back"},
-      {{"slave"}, "N", {Command::Modbus, Command::Poll},
+      {{"slave"},
+       "N",
+       {Command::Modbus, Command::Poll},
        "modbus, poll: slave address or unit id, 0..255 (default 1)"},
       {{"start"}, "N", {Command::Modbus}, "modbus: first register address, 0..255 (default 0)"},
-      {{"count"}, "N", {Command::Modbus, Command::Poll},
+      {{"count"},
+       "N",
+       {Command::Modbus, Command::Poll},
        "modbus: registers to read, 1..125 (default 10); poll: polls to make"},
-      {{"config"}, "FILE", {Command::Modbus, Command::Poll},
+      {{"config"},
+       "FILE",
+       {Command::Modbus, Command::Poll},
        "modbus, poll: take the channels' formats and coefficients from FILE"},
       {{"channels"}, "LIST", {Command::Poll}, "poll: the channels, such as 1,3 (default all 8)"},
-      {{"interval"}, "MS", {Command::Poll},
+      {{"interval"},
+       "MS",
+       {Command::Poll},
        "poll: between poll starts (default 1000; 0: as fast as possible)"},
       {{"duration"}, "S", {Command::Poll}, "poll: stop after S seconds"},
       {{"channel"}, "N", {Command::Hart}, "hart: the gateway channel, 1..8 (required)"},
@@ -247,9 +257,7 @@ std::string LinkWords(const LinkOptions& link) {
          parities[link.serial.parity];
 }
 
-ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
-  return Parser(arguments).run();
-}
+ParsedCommandLine ParseCommandLine(const QStringList& arguments) { return Parser(arguments).run(); }
 
 std::string HelpText() {
   std::string text = R"(Usage: kv730r-cli COMMAND [FILE] (--serial PORT | --tcp HOST:PORT) [options]

@@ -26,9 +26,9 @@ std::optional<config::ConfigFile> LoadFile(const QString& path, const Console& c
 std::optional<jobs::ReadResult> ReadGateway(LinkSession& session, const QDeadlineTimer& deadline,
                                             const Console& console, int& exitCode) {
   std::optional<jobs::ReadResult> read;
-  session.run(jobs::ReadJob(session.kind(), nullptr,
-                            [&read](const jobs::ReadResult& r) { read = r; }),
-              deadline);
+  session.run(
+      jobs::ReadJob(session.kind(), nullptr, [&read](const jobs::ReadResult& r) { read = r; }),
+      deadline);
   if (!read) {
     console.error("the read did not start");
     exitCode = kNoAnswer;

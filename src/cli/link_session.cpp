@@ -112,9 +112,8 @@ void LinkSession::run(engine::Job job, const QDeadlineTimer& deadline) {
   };
   QTimer bound;
   bound.setSingleShot(true);
-  QObject::connect(&bound, &QTimer::timeout, [this] {
-    engine_.stop("the command's time ran out");
-  });
+  QObject::connect(&bound, &QTimer::timeout,
+                   [this] { engine_.stop("the command's time ran out"); });
   if (!deadline.isForever())
     bound.start(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
   if (!engine_.start(std::move(job))) return;

@@ -65,8 +65,8 @@ QDeadlineTimer PollDeadline(const monitor::PollSetup& setup) {
 
 // The chosen channels' formats and coefficients, or nothing once the reason is written.
 std::optional<monitor::SettingsTable> ChannelSettings(const CliOptions& options,
-                                                      LinkSession& session,
-                                                      const Console& console, int& exitCode) {
+                                                      LinkSession& session, const Console& console,
+                                                      int& exitCode) {
   gw::GatewayConfig config;
   if (!options.config.isEmpty()) {
     const auto file = LoadFile(options.config, console);
@@ -125,8 +125,7 @@ int RunPoll(const CliOptions& options, const Console& console) {
                     session.kind(), options.poll, Transactions(), session.clock(),
                     [&](const monitor::Poll& poll) {
                       statistics.add(poll);
-                      monitor::WritePollLine(csv,
-                                             IsoUtcText(std::chrono::system_clock::now()),
+                      monitor::WritePollLine(csv, IsoUtcText(std::chrono::system_clock::now()),
                                              monitor::ReadingsOf(poll, *settings));
                     },
                     [&report](const engine::JobReport& r) { report = r; }),

@@ -33,8 +33,7 @@ class CsvWriter {
   // with "." ("-12.5", "1e+20"). A NaN or an infinity has no number form and goes as the text
   // the tool shows for it.
   template <typename T>
-    requires std::integral<T> || std::floating_point<T>
-  CsvWriter& number(T value);
+  requires std::integral<T> || std::floating_point<T> CsvWriter& number(T value);
   void endLine();
 
  private:
@@ -47,8 +46,7 @@ class CsvWriter {
 };
 
 template <typename T>
-  requires std::integral<T> || std::floating_point<T>
-CsvWriter& CsvWriter::number(T value) {
+requires std::integral<T> || std::floating_point<T> CsvWriter& CsvWriter::number(T value) {
   if constexpr (std::floating_point<T>) {
     if (!std::isfinite(value)) return nonFinite(static_cast<double>(value));
   }

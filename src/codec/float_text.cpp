@@ -80,8 +80,6 @@ std::string ShortestText(float value, char decimalSeparator) {
   return text;
 }
 
-std::string CutText(const std::string& text, std::size_t length) {
-  return text.substr(0, length);
-}
+std::string CutText(const std::string& text, std::size_t length) { return text.substr(0, length); }
 
 }  // namespace kv

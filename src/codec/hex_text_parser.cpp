@@ -42,12 +42,9 @@ HexTextResult HexTextToBytes(std::string_view text, std::size_t cap) {
 
 const char* HexTextMessage(HexTextError error) {
   switch (error) {
-    case HexTextError::NoSpace:
-      return "NO SPACK";
-    case HexTextError::BadDigit:
-      return "Data eeore!";
-    case HexTextError::None:
-      break;
+    case HexTextError::NoSpace: return "NO SPACK";
+    case HexTextError::BadDigit: return "Data eeore!";
+    case HexTextError::None: break;
   }
   return "";
 }

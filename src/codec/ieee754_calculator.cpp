@@ -42,12 +42,10 @@ CalculatorInput ParseCalculatorInput(std::string_view text) {
 
 const char* CalculatorMessage(CalculatorError error) {
   switch (error) {
-    case CalculatorError::NoSpaces:
-      return "input data without spaces";
+    case CalculatorError::NoSpaces: return "input data without spaces";
     case CalculatorError::IllegalCharacters:
       return "there are illegal characters, please re-enter!";
-    case CalculatorError::None:
-      break;
+    case CalculatorError::None: break;
   }
   return "";
 }

@@ -14,8 +14,9 @@ std::optional<std::int32_t> ParseInteger(std::string_view text) {
 
   // Accumulate the magnitude and refuse as soon as it leaves the 32-bit range, so any
   // number of leading zeros is fine and no overflow can occur.
-  const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
-                                      : std::numeric_limits<std::int32_t>::max();
+  const std::int64_t limit =
+      negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
+               : std::numeric_limits<std::int32_t>::max();
   std::int64_t magnitude = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;

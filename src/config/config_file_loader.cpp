@@ -30,20 +30,13 @@ struct LoadError {
 // A JSON value as the message shows it.
 QString Shown(const QJsonValue& v) {
   switch (v.type()) {
-    case QJsonValue::Null:
-      return QStringLiteral("null");
-    case QJsonValue::Bool:
-      return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double:
-      return QString::number(v.toDouble(), 'g', 15);
-    case QJsonValue::String:
-      return "\"" + v.toString() + "\"";
-    case QJsonValue::Array:
-      return QStringLiteral("a list");
-    case QJsonValue::Object:
-      return QStringLiteral("an object");
-    case QJsonValue::Undefined:
-      break;
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: return QString::number(v.toDouble(), 'g', 15);
+    case QJsonValue::String: return "\"" + v.toString() + "\"";
+    case QJsonValue::Array: return QStringLiteral("a list");
+    case QJsonValue::Object: return QStringLiteral("an object");
+    case QJsonValue::Undefined: break;
   }
   return QStringLiteral("nothing");
 }

@@ -53,7 +53,7 @@ struct Exchange {
   // The pause before the frame goes out, from the end of the exchange before it: a poll's pace.
   // The link stays the job's meanwhile; bytes that come in the pause are stray.
   Millis delay = 0;
-  Decode decode;                   // empty: any complete reply is good
+  Decode decode;  // empty: any complete reply is good
 };
 
 }  // namespace kv::engine

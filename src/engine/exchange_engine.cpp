@@ -63,8 +63,8 @@ void ExchangeEngine::step() {
   const std::optional<ExchangeResult> previous =
       results_.empty() ? std::nullopt : std::optional<ExchangeResult>(results_.back());
   const Watch w = watch();
-  std::optional<Exchange> next = job->next ? job->next(previous ? &*previous : nullptr)
-                                           : std::nullopt;
+  std::optional<Exchange> next =
+      job->next ? job->next(previous ? &*previous : nullptr) : std::nullopt;
   if (!Holds(this, w)) return;
   if (!next) {
     endJob(JobEnd::Finished, {});

@@ -6,8 +6,8 @@
 namespace kv::engine {
 
 Sequencer InOrder(std::vector<Exchange> exchanges) {
-  return [exchanges = std::move(exchanges), at = std::size_t{0}](
-             const ExchangeResult*) mutable -> std::optional<Exchange> {
+  return [exchanges = std::move(exchanges),
+          at = std::size_t{0}](const ExchangeResult*) mutable -> std::optional<Exchange> {
     if (at == exchanges.size()) return std::nullopt;
     return exchanges[at++];
   };

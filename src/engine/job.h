@@ -44,7 +44,7 @@ struct JobReport {
   // One for every exchange that went out, in order (the last one alone unless the job keeps
   // its results).
   std::vector<ExchangeResult> results;
-  Millis elapsed = 0;                   // from the start to the end, on the clock
+  Millis elapsed = 0;  // from the start to the end, on the clock
 };
 
 struct Job {

@@ -19,14 +19,14 @@ enum class Outcome {
 const char* OutcomeText(Outcome outcome);
 
 struct ExchangeResult {
-  std::string name;            // the exchange's name
-  std::string frame;           // the bytes sent
+  std::string name;   // the exchange's name
+  std::string frame;  // the bytes sent
   Outcome outcome = Outcome::NoAnswer;
-  std::string words;           // the decoder's words, or the engine's ("no reply within 3000 ms")
-  std::string reply;           // the bytes taken as the reply of the last attempt (may be partial)
-  int attempts = 0;            // how often the frame went out
-  Millis elapsed = 0;          // from the first send to the outcome, on the clock
-  Millis responseTime = -1;    // from the last send to the reply's last byte; -1 without reply
+  std::string words;         // the decoder's words, or the engine's ("no reply within 3000 ms")
+  std::string reply;         // the bytes taken as the reply of the last attempt (may be partial)
+  int attempts = 0;          // how often the frame went out
+  Millis elapsed = 0;        // from the first send to the outcome, on the clock
+  Millis responseTime = -1;  // from the last send to the reply's last byte; -1 without reply
 
   bool good() const { return outcome == Outcome::Good; }
 };

@@ -49,7 +49,8 @@ ChannelReply DecodeChannelReply(std::string_view reply, Selection knownInstrumen
   }
   if (const auto p = FindReplyKey(reply, "XISH?:")) {
     RecordReader r(reply, *p);
-    for (std::size_t i = 0; i < out.coefficients.size(); ++i) out.coefficients[i] = r.Text(6 + 6 * i, 5);
+    for (std::size_t i = 0; i < out.coefficients.size(); ++i)
+      out.coefficients[i] = r.Text(6 + 6 * i, 5);
   }
 
   // Only the custom meter has parsing rows and read commands of its own.

@@ -29,13 +29,13 @@ struct ChannelReply {
   bool valid = false;  // the marker "QQ" is present
   std::optional<int> enable, readMode, instrumentType;
   std::optional<int> preamble;  // index in the preamble lengths 4..9: the digit minus 4
-  std::optional<std::string> bufferClearTime;  // 3 characters as they stand
-  std::array<std::optional<int>, 5> formats;   // current, then variables 1 to 4
+  std::optional<std::string> bufferClearTime;              // 3 characters as they stand
+  std::array<std::optional<int>, 5> formats;               // current, then variables 1 to 4
   std::array<std::optional<std::string>, 4> coefficients;  // 5 characters each, as they stand
   // Whether the channel's instrument type is the custom meter: only then are the custom meter's
   // records below decoded. Empty when decoding stopped before the type was settled.
   std::optional<bool> customMeter;
-  std::optional<int> addressBits;  // index in the address bits 3..9: the digit minus 3
+  std::optional<int> addressBits;      // index in the address bits 3..9: the digit minus 3
   std::array<ParsingRowText, 4> rows;  // variables 1 to 4
   std::optional<int> workingMode;
   std::array<CommandRecord, 2> commands;

@@ -145,26 +145,16 @@ class Planner {
 
 std::string_view StepName(SetStep step) {
   switch (step) {
-    case SetStep::BasicSettings:
-      return "basic settings";
-    case SetStep::DataFormats:
-      return "data formats";
-    case SetStep::Coefficients:
-      return "coefficients";
-    case SetStep::ParsingFormat:
-      return "custom data parsing format";
-    case SetStep::ReadCommand1:
-      return "read meter command 1";
-    case SetStep::ReadCommand2:
-      return "read meter command 2";
-    case SetStep::WorkingMode:
-      return "working mode";
-    case SetStep::SlaveAddress:
-      return "slave address";
-    case SetStep::PollingInterval:
-      return "polling interval";
-    case SetStep::Rs485:
-      return "RS485 baud rate and parity";
+    case SetStep::BasicSettings: return "basic settings";
+    case SetStep::DataFormats: return "data formats";
+    case SetStep::Coefficients: return "coefficients";
+    case SetStep::ParsingFormat: return "custom data parsing format";
+    case SetStep::ReadCommand1: return "read meter command 1";
+    case SetStep::ReadCommand2: return "read meter command 2";
+    case SetStep::WorkingMode: return "working mode";
+    case SetStep::SlaveAddress: return "slave address";
+    case SetStep::PollingInterval: return "polling interval";
+    case SetStep::Rs485: return "RS485 baud rate and parity";
   }
   return "";
 }

@@ -5,7 +5,9 @@ namespace kv::gw {
 namespace {
 
 // Only the low 8 bits of a field byte travel.
-char Byte(std::int64_t value) { return static_cast<char>(static_cast<unsigned char>(value & 0xFF)); }
+char Byte(std::int64_t value) {
+  return static_cast<char>(static_cast<unsigned char>(value & 0xFF));
+}
 
 }  // namespace
 

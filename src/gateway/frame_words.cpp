@@ -15,12 +15,18 @@ std::string SetCommandWords(std::string_view rest) {
     std::string_view keyword;
     const char* meaning;
   } kKeywords[] = {
-      {"BA1", "RS485 baud rate and parity"},  {"MD", "working mode"},
-      {"ADR", "slave address"},               {"JTM", "polling interval"},
-      {"RESET", "parameter initialisation"},  {"YB", "hidden setting"},
-      {"HART", "channel basic settings"},     {"DFOT", "data formats"},
-      {"XISH", "coefficients"},               {"MDBS", "data parsing format"},
-      {"CAMD", "custom read command"},        {"MCS", "channel test"},
+      {"BA1", "RS485 baud rate and parity"},
+      {"MD", "working mode"},
+      {"ADR", "slave address"},
+      {"JTM", "polling interval"},
+      {"RESET", "parameter initialisation"},
+      {"YB", "hidden setting"},
+      {"HART", "channel basic settings"},
+      {"DFOT", "data formats"},
+      {"XISH", "coefficients"},
+      {"MDBS", "data parsing format"},
+      {"CAMD", "custom read command"},
+      {"MCS", "channel test"},
       {"HCS", "transparent-mode channel"},
   };
   for (const auto& k : kKeywords)

@@ -26,9 +26,13 @@ std::string WorkingModeFrame(Selection mode) {
   return std::string("QQS#MD:") + IndexChar(mode) + "#";
 }
 
-std::string SlaveAddressFrame(std::int32_t address) { return "QQS#ADR:" + ThreeDigitNumber(address) + "#"; }
+std::string SlaveAddressFrame(std::int32_t address) {
+  return "QQS#ADR:" + ThreeDigitNumber(address) + "#";
+}
 
-std::string PollingIntervalFrame(std::int32_t interval) { return "QQS#JTM:" + ThreeDigitNumber(interval) + "#"; }
+std::string PollingIntervalFrame(std::int32_t interval) {
+  return "QQS#JTM:" + ThreeDigitNumber(interval) + "#";
+}
 
 std::string Rs485Frame(Selection baudRate, Selection parity) {
   return std::string("QQS#BA1:") + IndexChar(baudRate) + IndexChar(parity) + "#";

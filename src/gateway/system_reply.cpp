@@ -22,8 +22,10 @@ SystemReply DecodeSystemReply(std::string_view reply) {
     out.workingMode = r.Digit(3);
     if ((out.failure = r.failure())) return out;
   }
-  if (const auto p = FindReplyKey(reply, "ADR:")) out.slaveAddress = RecordReader(reply, *p).Text(4, 3);
-  if (const auto p = FindReplyKey(reply, "JTM:")) out.pollingInterval = RecordReader(reply, *p).Text(4, 3);
+  if (const auto p = FindReplyKey(reply, "ADR:"))
+    out.slaveAddress = RecordReader(reply, *p).Text(4, 3);
+  if (const auto p = FindReplyKey(reply, "JTM:"))
+    out.pollingInterval = RecordReader(reply, *p).Text(4, 3);
   return out;
 }
 

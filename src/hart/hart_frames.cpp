@@ -56,10 +56,14 @@ std::string Command0Frame(int n, bool primaryMaster) {
 std::string Command3Frame(int n, bool primaryMaster, const HartIdentity& identity) {
   const auto address0 = static_cast<std::uint8_t>(
       MasterBit(primaryMaster) | (identity.manufacturerId & kManufacturerAddressMask));
-  const std::string body{Byte(kLongRequestDelimiter), Byte(address0),
-                         Byte(identity.deviceType),    Byte(identity.deviceId[0]),
-                         Byte(identity.deviceId[1]),   Byte(identity.deviceId[2]),
-                         Byte(0x03),                   Byte(0x00)};
+  const std::string body{Byte(kLongRequestDelimiter),
+                         Byte(address0),
+                         Byte(identity.deviceType),
+                         Byte(identity.deviceId[0]),
+                         Byte(identity.deviceId[1]),
+                         Byte(identity.deviceId[2]),
+                         Byte(0x03),
+                         Byte(0x00)};
   return Frame(n, body);
 }
 

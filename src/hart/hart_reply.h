@@ -19,9 +19,9 @@ std::optional<std::size_t> FindHartMarker(std::string_view rx, std::uint8_t deli
 // A field is set only when all its bytes were received.
 struct IdentityReply {
   bool found = false;
-  std::optional<std::uint8_t> manufacturerId;  // k+8
-  std::optional<std::uint8_t> deviceType;      // k+9
-  std::optional<std::uint8_t> preambleCount;   // k+10
+  std::optional<std::uint8_t> manufacturerId;           // k+8
+  std::optional<std::uint8_t> deviceType;               // k+9
+  std::optional<std::uint8_t> preambleCount;            // k+10
   std::optional<std::array<std::uint8_t, 3>> deviceId;  // k+16..k+18
 };
 IdentityReply DecodeIdentityReply(std::string_view rx);
@@ -30,7 +30,7 @@ IdentityReply DecodeIdentityReply(std::string_view rx);
 std::string DeviceIdText(const std::array<std::uint8_t, 3>& id);
 
 struct DynamicVariable {
-  std::optional<int> unitItem;          // index into the unit list
+  std::optional<int> unitItem;           // index into the unit list
   std::optional<std::string> valueText;  // first 9 characters of FloatText
 };
 struct DynamicVariablesReply {

@@ -30,8 +30,11 @@ void IdentityFields(std::string_view body, std::vector<ReplyField>& fields) {
   const struct {
     std::size_t at;
     const char* name;
-  } bytes[] = {{1, "Manufacturer id"}, {2, "Device type"}, {3, "Preambles requested"},
-               {4, "HART revision"},   {5, "Device revision"}};
+  } bytes[] = {{1, "Manufacturer id"},
+               {2, "Device type"},
+               {3, "Preambles requested"},
+               {4, "HART revision"},
+               {5, "Device revision"}};
   for (const auto& b : bytes)
     if (b.at < body.size()) fields.push_back({b.name, Num(ByteAt(body, b.at))});
   if (body.size() >= 12) {
@@ -52,8 +55,8 @@ void VariableFields(std::string_view body, char decimalSeparator, HartReplyCheck
     const std::size_t unitAt = 4 + 5 * v;
     if (unitAt + 5 > body.size()) break;
     const std::string_view value = body.substr(unitAt + 1, 4);
-    VariableReading reading{names[v], HartFloatText(value, decimalSeparator), ByteAt(body, unitAt),
-                            {}};
+    VariableReading reading{
+        names[v], HartFloatText(value, decimalSeparator), ByteAt(body, unitAt), {}};
     if (Uint32At(value, 0) != kNotUsedBits) {
       reading.unit = UnitItems(0)[static_cast<std::size_t>(UnitCodeToItem(reading.unitCode))];
       reading.unit.erase(reading.unit.find_last_not_of(' ') + 1);
@@ -76,8 +79,10 @@ std::string ResponseCodeText(std::uint8_t code) {
     const struct {
       std::uint8_t bit;
       const char* words;
-    } bits[] = {{0x40, "vertical parity error"}, {0x20, "overrun error"},
-                {0x10, "framing error"},         {0x08, "longitudinal parity error"},
+    } bits[] = {{0x40, "vertical parity error"},
+                {0x20, "overrun error"},
+                {0x10, "framing error"},
+                {0x08, "longitudinal parity error"},
                 {0x02, "buffer overflow"}};
     std::string text = "communication error";
     const char* separator = ": ";
@@ -107,10 +112,14 @@ std::string ResponseCodeText(std::uint8_t code) {
 }
 
 std::vector<std::string> DeviceStatusTexts(std::uint8_t status) {
-  const char* const words[] = {
-      "device malfunction",    "configuration changed",  "cold start",
-      "more status available", "loop current fixed",     "loop current saturated",
-      "non-primary variable out of limits", "primary variable out of limits"};
+  const char* const words[] = {"device malfunction",
+                               "configuration changed",
+                               "cold start",
+                               "more status available",
+                               "loop current fixed",
+                               "loop current saturated",
+                               "non-primary variable out of limits",
+                               "primary variable out of limits"};
   std::vector<std::string> texts;
   for (int bit = 7; bit >= 0; --bit)
     if (status & (1u << bit)) texts.emplace_back(words[7 - bit]);
@@ -158,8 +167,9 @@ HartReplyCheck CheckHartReply(std::string_view rx, int expectedCommand, char dec
   } else if (after == count + 1) {
     check.byteCountWords = announced + ", " + Num(count) + " bytes and the checksum arrived";
   } else {
-    check.byteCountWords = announced + ", " + Num(count) + " bytes and the checksum arrived, then " +
-                           Num(after - count - 1) + " more bytes";
+    check.byteCountWords = announced + ", " + Num(count) +
+                           " bytes and the checksum arrived, then " + Num(after - count - 1) +
+                           " more bytes";
   }
 
   const std::size_t checksumAt = countAt + 1 + count;
@@ -167,7 +177,8 @@ HartReplyCheck CheckHartReply(std::string_view rx, int expectedCommand, char dec
     const std::uint8_t sum = Checksum(rx.substr(d, checksumAt - d));
     check.checksumComputed = sum;
     check.checksumReceived = ByteAt(rx, checksumAt);
-    check.checksum = sum == check.checksumReceived ? ChecksumVerdict::Right : ChecksumVerdict::Wrong;
+    check.checksum =
+        sum == check.checksumReceived ? ChecksumVerdict::Right : ChecksumVerdict::Wrong;
   }
 
   // Only what the count announces and what arrived is read.

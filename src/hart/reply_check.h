@@ -20,10 +20,10 @@ struct ReplyField {
 
 // One dynamic variable of a reply to command 3.
 struct VariableReading {
-  std::string name;    // "PV", "SV", "TV", "QV"
-  std::string value;   // HartFloatText of its four bytes: "100", "not used"
+  std::string name;   // "PV", "SV", "TV", "QV"
+  std::string value;  // HartFloatText of its four bytes: "100", "not used"
   std::uint8_t unitCode = 0;
-  std::string unit;    // the unit list's text without its trailing blanks; empty when not used
+  std::string unit;  // the unit list's text without its trailing blanks; empty when not used
 };
 
 struct HartReplyCheck {
@@ -32,11 +32,11 @@ struct HartReplyCheck {
   bool longFrame = false;
   std::optional<std::uint8_t> command;
   std::optional<std::uint8_t> byteCount;
-  std::size_t bytesAfterCount = 0;     // what arrived after the byte count, checksum included
-  std::string byteCountWords;          // "byte count 26, 26 bytes and the checksum arrived"
-  bool countShort = false;             // fewer bytes arrived than the count announces
+  std::size_t bytesAfterCount = 0;  // what arrived after the byte count, checksum included
+  std::string byteCountWords;       // "byte count 26, 26 bytes and the checksum arrived"
+  bool countShort = false;          // fewer bytes arrived than the count announces
   ChecksumVerdict checksum = ChecksumVerdict::NotReceived;
-  std::uint8_t checksumComputed = 0;   // XOR from the delimiter to the byte before the checksum
+  std::uint8_t checksumComputed = 0;  // XOR from the delimiter to the byte before the checksum
   std::uint8_t checksumReceived = 0;
   std::optional<std::uint8_t> responseCode;
   std::string responseWords;
@@ -51,7 +51,8 @@ struct HartReplyCheck {
 
 // `expectedCommand` is the command that was sent (0 or 3): it selects the fields decoded and a
 // reply carrying another command is noted.
-HartReplyCheck CheckHartReply(std::string_view rx, int expectedCommand, char decimalSeparator = '.');
+HartReplyCheck CheckHartReply(std::string_view rx, int expectedCommand,
+                              char decimalSeparator = '.');
 
 // The first status byte: a communication error (bit 7) or a command response code.
 std::string ResponseCodeText(std::uint8_t code);

@@ -15,9 +15,9 @@ engine::Job ApplyJob(const gw::GatewayConfig& config, gw::Rs485 rs485, LinkKind 
   engine::Job job;
   job.name = "apply";
   job.policy = {.atNoAnswer = true, .atBadReply = true};
-  job.next = [result, link, onProgress = std::move(onProgress), sent = std::size_t{0}](
-                 const engine::ExchangeResult* previous) mutable
-             -> std::optional<engine::Exchange> {
+  job.next =
+      [result, link, onProgress = std::move(onProgress), sent = std::size_t{0}](
+          const engine::ExchangeResult* previous) mutable -> std::optional<engine::Exchange> {
     if (previous) {
       if (!Accepted(*previous)) {
         result->status = {JobStatus::Kind::Refused, RefusalWords(*previous)};

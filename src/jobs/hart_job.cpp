@@ -60,9 +60,9 @@ engine::Job HartJob(LinkKind link, int channel, ProgressFn onProgress, HartDone 
   engine::Job job;
   job.name = "HART";
   job.policy = {.atNoAnswer = true, .atBadReply = true};
-  job.next = [result, link, channel, onProgress = std::move(onProgress), step = 0](
-                 const engine::ExchangeResult* previous) mutable
-             -> std::optional<engine::Exchange> {
+  job.next =
+      [result, link, channel, onProgress = std::move(onProgress), step = 0](
+          const engine::ExchangeResult* previous) mutable -> std::optional<engine::Exchange> {
     const auto progress = [&](const std::string& name) {
       if (onProgress) onProgress({step, kHartSteps, name});
     };
@@ -94,8 +94,7 @@ engine::Job HartJob(LinkKind link, int channel, ProgressFn onProgress, HartDone 
             "HART command 3",
             hart::Command3Frame(hart::kDefaultPreambleSetting, true, *result->identity), link,
             HartDecode(3, result, &HartResult::variablesReply));
-      default:
-        return std::nullopt;
+      default: return std::nullopt;
     }
   };
   job.onDone = [result, onDone = std::move(onDone)](const engine::JobReport& report) {

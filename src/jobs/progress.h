@@ -6,8 +6,8 @@
 namespace kv::jobs {
 
 struct Progress {
-  int step = 0;   // 1-based: the exchange now going out
-  int steps = 0;  // as planned when the job started
+  int step = 0;          // 1-based: the exchange now going out
+  int steps = 0;         // as planned when the job started
   std::string exchange;  // its name: "system query", "channels[2] coefficients"
 };
 

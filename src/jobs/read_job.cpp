@@ -52,18 +52,17 @@ struct ReadState {
 
 engine::Exchange ExchangeOf(const Query& query, LinkKind link,
                             const std::shared_ptr<ReadState>& state) {
-  return QueryExchange(query.name, query.frame, link,
-                       [query, state](std::string_view reply) {
-                         // The fill names the missing marker in its note.
-                         gw::GatewayConfig filled = state->config;
-                         gw::ReadNotes notes = query.fill(filled, reply);
-                         if (!query.marked(reply)) {
-                           return engine::Verdict::foreign(notes.empty() ? "" : notes.front());
-                         }
-                         state->config = std::move(filled);
-                         state->notes.insert(state->notes.end(), notes.begin(), notes.end());
-                         return engine::Verdict::good();
-                       });
+  return QueryExchange(query.name, query.frame, link, [query, state](std::string_view reply) {
+    // The fill names the missing marker in its note.
+    gw::GatewayConfig filled = state->config;
+    gw::ReadNotes notes = query.fill(filled, reply);
+    if (!query.marked(reply)) {
+      return engine::Verdict::foreign(notes.empty() ? "" : notes.front());
+    }
+    state->config = std::move(filled);
+    state->notes.insert(state->notes.end(), notes.begin(), notes.end());
+    return engine::Verdict::good();
+  });
 }
 
 engine::Job QueriesJob(std::string name, std::vector<Query> queries, LinkKind link,
@@ -73,8 +72,8 @@ engine::Job QueriesJob(std::string name, std::vector<Query> queries, LinkKind li
   job.name = std::move(name);
   job.policy = {.atNoAnswer = true, .atBadReply = false};
   const int steps = static_cast<int>(queries.size());
-  job.next = [queries = std::move(queries), link, state, onProgress = std::move(onProgress),
-              steps, at = std::size_t{0}](
+  job.next = [queries = std::move(queries), link, state, onProgress = std::move(onProgress), steps,
+              at = std::size_t{0}](
                  const engine::ExchangeResult*) mutable -> std::optional<engine::Exchange> {
     if (at == queries.size()) return std::nullopt;
     const Query& query = queries[at++];

@@ -24,16 +24,16 @@ std::vector<gw::Difference> VerifyDifferences(const gw::GatewayConfig& written,
 
 engine::Job VerifyJob(gw::GatewayConfig written, gw::Rs485 rs485, LinkKind link,
                       ProgressFn onProgress, VerifyDone onDone, std::string writtenName) {
-  engine::Job job = ReadJob(
-      link, std::move(onProgress),
-      [written = std::move(written), rs485, onDone = std::move(onDone),
-       writtenName = std::move(writtenName)](const ReadResult& read) {
-        VerifyResult result{read, {}};
-        if (read.status.done()) {
-          result.differences = VerifyDifferences(written, read.config, rs485, writtenName);
-        }
-        if (onDone) onDone(result);
-      });
+  engine::Job job = ReadJob(link, std::move(onProgress),
+                            [written = std::move(written), rs485, onDone = std::move(onDone),
+                             writtenName = std::move(writtenName)](const ReadResult& read) {
+                              VerifyResult result{read, {}};
+                              if (read.status.done()) {
+                                result.differences =
+                                    VerifyDifferences(written, read.config, rs485, writtenName);
+                              }
+                              if (onDone) onDone(result);
+                            });
   job.name = "verify";
   return job;
 }

@@ -62,7 +62,7 @@ void SerialEnginePort::tapped(const std::string& bytes) {
 }
 
 void SerialEnginePort::lost(const std::string& reason) {
-  owed_ = 0;  // the closed port drops what it had not yet put into a chunk
+  owed_ = 0;                      // the closed port drops what it had not yet put into a chunk
   const auto owner = ownerLost_;  // a copy: the engine's report may detach or destroy this port
   engine_.linkLost(reason);
   if (owner) owner(reason);

@@ -19,9 +19,8 @@ void EventGate::post(std::function<void()> event) {
 void EventGate::holdThen(Millis delay, std::function<void()> afterHold) {
   if (held_) {
     // The hold waits its turn behind what is already deferred, as a message would.
-    deferred_.push_back([this, delay, fn = std::move(afterHold)]() mutable {
-      holdThen(delay, std::move(fn));
-    });
+    deferred_.push_back(
+        [this, delay, fn = std::move(afterHold)]() mutable { holdThen(delay, std::move(fn)); });
     return;
   }
   held_ = true;

@@ -40,13 +40,17 @@ std::vector<SerialPortEntry> DiscoveredPortItems(std::vector<SerialPortEntry> fo
       if (path == "COM" + std::to_string(n)) return true;
     return false;
   };
-  found.erase(std::remove_if(found.begin(), found.end(),
-                             [&](const SerialPortEntry& e) { return e.path.empty() || fixedName(e.path); }),
-              found.end());
-  std::stable_sort(found.begin(), found.end(),
-                   [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.path < b.path; });
+  found.erase(
+      std::remove_if(found.begin(), found.end(),
+                     [&](const SerialPortEntry& e) { return e.path.empty() || fixedName(e.path); }),
+      found.end());
+  std::stable_sort(
+      found.begin(), found.end(),
+      [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.path < b.path; });
   found.erase(std::unique(found.begin(), found.end(),
-                          [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.path == b.path; }),
+                          [](const SerialPortEntry& a, const SerialPortEntry& b) {
+                            return a.path == b.path;
+                          }),
               found.end());
   for (SerialPortEntry& entry : found) {
     if (entry.description.empty()) entry.description = "serial device";

@@ -70,7 +70,8 @@ void QtSerialLink::open(const SerialSettings& settings) {
                                                                  : QSerialPort::NoFlowControl);
   if (devicePath_.empty() || !port_.open(QIODevice::ReadWrite)) {
     const QSerialPort::SerialPortError error = port_.error();
-    const std::string reason = devicePath_.empty() ? "no device" : port_.errorString().toStdString();
+    const std::string reason =
+        devicePath_.empty() ? "no device" : port_.errorString().toStdString();
     port_.clearError();
     if (error == QSerialPort::UnsupportedOperationError && OpensButIsNoTerminal(devicePath_))
       throw CommsError("File handle is not a comm handle ", reason);
@@ -97,8 +98,8 @@ bool QtSerialLink::isOpen() const { return port_.isOpen(); }
 bool QtSerialLink::write(const std::string& bytes) {
   if (!port_.isOpen() || bytes.empty()) return false;
   const qint64 written = port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  qCDebug(lcLink).noquote() << "serial" << QString::fromStdString(devicePath_) << "wrote"
-                            << written << "of" << bytes.size() << "bytes:" << HexForLog(bytes);
+  qCDebug(lcLink).noquote() << "serial" << QString::fromStdString(devicePath_) << "wrote" << written
+                            << "of" << bytes.size() << "bytes:" << HexForLog(bytes);
   return written == static_cast<qint64>(bytes.size());
 }
 

@@ -76,17 +76,19 @@ void QtTcpClient::startConnecting() {
   // A flood from the peer waits in the system's buffers, not in ours.
   socket_->setReadBufferSize(static_cast<qint64>(kTcpIntakeLimit));
   // Queued: the outcome of connecting always arrives later, never inside setActive.
-  QObject::connect(socket_, &QTcpSocket::connected, &context_,
-                   [this, session] { socketConnected(session); }, Qt::QueuedConnection);
-  QObject::connect(socket_, &QTcpSocket::readyRead, &context_,
-                   [this, session] { socketReadyRead(session); }, Qt::QueuedConnection);
-  QObject::connect(socket_, &QTcpSocket::disconnected, &context_,
-                   [this, session] { socketDisconnected(session); }, Qt::QueuedConnection);
-  QObject::connect(socket_, &QTcpSocket::errorOccurred, &context_,
-                   [this, session](QAbstractSocket::SocketError error) {
-                     socketError(session, error);
-                   },
-                   Qt::QueuedConnection);
+  QObject::connect(
+      socket_, &QTcpSocket::connected, &context_, [this, session] { socketConnected(session); },
+      Qt::QueuedConnection);
+  QObject::connect(
+      socket_, &QTcpSocket::readyRead, &context_, [this, session] { socketReadyRead(session); },
+      Qt::QueuedConnection);
+  QObject::connect(
+      socket_, &QTcpSocket::disconnected, &context_,
+      [this, session] { socketDisconnected(session); }, Qt::QueuedConnection);
+  QObject::connect(
+      socket_, &QTcpSocket::errorOccurred, &context_,
+      [this, session](QAbstractSocket::SocketError error) { socketError(session, error); },
+      Qt::QueuedConnection);
   socket_->connectToHost(QString::fromStdString(address_), static_cast<quint16>(port_));
   if (onConnecting) onConnecting();
 }

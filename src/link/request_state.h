@@ -28,9 +28,9 @@ void StoreTcpText(RequestState& state, std::string_view text);
 
 // What the intake does for the pending request, from its row.
 struct IntakeAction {
-  bool showHex = false;        // show BytesToHexText instead of the text
-  bool startDecoder = false;   // start Timer2
-  bool clearPending = false;   // set PendingRequest to 0
+  bool showHex = false;       // show BytesToHexText instead of the text
+  bool startDecoder = false;  // start Timer2
+  bool clearPending = false;  // set PendingRequest to 0
 };
 IntakeAction IntakeActionFor(RequestKind pendingRequest);
 

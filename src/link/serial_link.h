@@ -7,9 +7,9 @@
 namespace kv {
 
 struct SerialSettings {
-  std::string portName;       // "COM1".."COM12", or a device path beginning with "/"
+  std::string portName;  // "COM1".."COM12", or a device path beginning with "/"
   std::int32_t baudRate = 9600;
-  int parity = 0;             // 0 none, 1 odd, 2 even
+  int parity = 0;  // 0 none, 1 odd, 2 even
   bool outXonXoff = false;
   bool inXonXoff = false;
   // Fixed: 8 data bits, 1 stop bit, no hardware flow control, no parity checking.

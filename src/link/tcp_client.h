@@ -34,8 +34,8 @@ class TcpClient {
   std::function<void()> onConnecting;
   std::function<void()> onConnect;
   std::function<void()> onDisconnect;
-  std::function<void()> onRead;                      // only when bytes are waiting
-  std::function<void(int errorCode)> onError;        // the system's error number
+  std::function<void()> onRead;                // only when bytes are waiting
+  std::function<void(int errorCode)> onError;  // the system's error number
 };
 
 }  // namespace kv

@@ -25,8 +25,9 @@ void TrafficLog::append(Direction direction, std::string link, RequestKind pendi
     entries_.pop_front();
     for (Listener* l : listeners_) l->droppedOldest();
   }
-  TrafficEntry entry{now - origin_,    wallClock_(),           direction,       std::move(link),
-                     pendingRequest,   std::move(requestWords), std::move(bytes)};
+  TrafficEntry entry{now - origin_,   wallClock_(),   direction,
+                     std::move(link), pendingRequest, std::move(requestWords),
+                     std::move(bytes)};
   for (Listener* l : listeners_) l->aboutToAppend(entries_.size());
   entries_.push_back(std::move(entry));
   for (Listener* l : listeners_) l->appended(entries_.back());
@@ -106,8 +107,8 @@ std::vector<std::string> TrafficColumns(const TrafficEntry& entry) {
 }
 
 const std::vector<std::string>& TrafficColumnTitles() {
-  static const std::vector<std::string> titles = {"ms", "time", "direction", "link",
-                                                  "request", "hex", "text"};
+  static const std::vector<std::string> titles = {"ms",      "time", "direction", "link",
+                                                  "request", "hex",  "text"};
   return titles;
 }
 

@@ -20,13 +20,13 @@ namespace kv {
 enum class Direction { Sent, Received, Note };
 
 struct TrafficEntry {
-  Millis elapsed = 0;        // since the first entry
-  std::string wallClock;     // "14:03:07.123"
+  Millis elapsed = 0;     // since the first entry
+  std::string wallClock;  // "14:03:07.123"
   Direction direction = Direction::Sent;
-  std::string link;          // "COM4", "/dev/ttyUSB0", "127.0.0.1:7000"
+  std::string link;                                // "COM4", "/dev/ttyUSB0", "127.0.0.1:7000"
   RequestKind pendingRequest = RequestKind::None;  // received: the request pending when it came
-  std::string requestWords;  // "system query", "HART command 3", ...
-  std::string bytes;         // one char per byte
+  std::string requestWords;                        // "system query", "HART command 3", ...
+  std::string bytes;                               // one char per byte
 };
 
 class TrafficLog {

@@ -27,8 +27,13 @@ std::string RtuReadRequest(std::int32_t slave, std::int32_t start, std::int32_t 
 std::string TcpReadRequest(std::int32_t unit, std::int32_t start, std::int32_t quantity,
                            std::uint16_t transaction) {
   // Protocol 0, six bytes follow.
-  std::string frame{static_cast<char>(transaction >> 8), static_cast<char>(transaction & 0xFF),
-                    '\0', '\0', '\0', '\x06', LowByte(unit)};
+  std::string frame{static_cast<char>(transaction >> 8),
+                    static_cast<char>(transaction & 0xFF),
+                    '\0',
+                    '\0',
+                    '\0',
+                    '\x06',
+                    LowByte(unit)};
   frame += Pdu(start, quantity);
   return frame;
 }

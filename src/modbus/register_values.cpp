@@ -33,12 +33,10 @@ std::string DoubleText(double value, char decimalSeparator) {
   return WithSeparator(buffer, decimalSeparator);
 }
 
-std::string RawHex(std::uint16_t word) {
-  return ByteToHex(word >> 8) + ByteToHex(word & 0xFF);
-}
+std::string RawHex(std::uint16_t word) { return ByteToHex(word >> 8) + ByteToHex(word & 0xFF); }
 
-PairValues Pair(std::uint16_t first, std::uint16_t second, int valueIndex, const ValueSetting& setting,
-                char decimalSeparator) {
+PairValues Pair(std::uint16_t first, std::uint16_t second, int valueIndex,
+                const ValueSetting& setting, char decimalSeparator) {
   PairValues pair;
   pair.valueIndex = valueIndex;
   for (std::size_t i = 0; i < kDataFormats.size(); ++i)
@@ -106,8 +104,8 @@ std::optional<double> ParseCoefficient(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
   double value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value,
-                                      std::chars_format::fixed);
+  const auto result =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
     return std::nullopt;
   return value;
@@ -124,7 +122,8 @@ std::string ValueName(int valueIndex) {
   return valueIndex == 0 ? "Current" : "Variable_" + std::to_string(valueIndex);
 }
 
-std::vector<RegisterRow> RegisterRows(std::uint16_t start, const std::vector<std::uint16_t>& registers,
+std::vector<RegisterRow> RegisterRows(std::uint16_t start,
+                                      const std::vector<std::uint16_t>& registers,
                                       const ChannelSettings& settings, char decimalSeparator) {
   std::vector<RegisterRow> rows;
   rows.reserve(registers.size());

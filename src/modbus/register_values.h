@@ -24,8 +24,8 @@ enum class DataFormat {
   Uint32LowWordFirst = 3,   // "Uint32 (FF2 FF1 FF4 FF3)"
 };
 constexpr std::array<DataFormat, 4> kDataFormats = {
-    DataFormat::FloatHighWordFirst, DataFormat::FloatLowWordFirst,
-    DataFormat::Uint32HighWordFirst, DataFormat::Uint32LowWordFirst};
+    DataFormat::FloatHighWordFirst, DataFormat::FloatLowWordFirst, DataFormat::Uint32HighWordFirst,
+    DataFormat::Uint32LowWordFirst};
 
 // A list position as a format; positions outside 0..3 (no selection) give nothing.
 std::optional<DataFormat> DataFormatAt(int position);
@@ -52,8 +52,8 @@ std::optional<double> MeasuredValue(double published, double coefficient);
 
 // What the channel page shows for one of the five values of the selected channel.
 struct ValueSetting {
-  std::optional<DataFormat> format;       // nothing: the list has no selection
-  std::optional<std::string> coefficient; // the typed text; the loop current has none
+  std::optional<DataFormat> format;        // nothing: the list has no selection
+  std::optional<std::string> coefficient;  // the typed text; the loop current has none
 };
 using ChannelSettings = std::array<ValueSetting, 5>;  // current, variables 1-4
 
@@ -61,25 +61,26 @@ using ChannelSettings = std::array<ValueSetting, 5>;  // current, variables 1-4
 std::string ValueName(int valueIndex);
 
 struct PairValues {
-  int valueIndex = 0;                // 0 the current, 1-4 the variables
-  std::string formatName;            // of the channel's format; empty without one
-  std::string value;                 // in the channel's format; empty without one
-  std::string coefficient;           // the text as typed; empty for the current
-  std::string unscaled;              // MeasuredValue: what the instrument sent
-  std::array<std::string, 4> orders; // in each format of kDataFormats
+  int valueIndex = 0;                 // 0 the current, 1-4 the variables
+  std::string formatName;             // of the channel's format; empty without one
+  std::string value;                  // in the channel's format; empty without one
+  std::string coefficient;            // the text as typed; empty for the current
+  std::string unscaled;               // MeasuredValue: what the instrument sent
+  std::array<std::string, 4> orders;  // in each format of kDataFormats
 };
 
 struct RegisterRow {
-  int number = 0;        // 40001-based
+  int number = 0;  // 40001-based
   std::uint16_t raw = 0;
-  std::string rawHex;    // "42F6"
+  std::string rawHex;  // "42F6"
   // Set on the first register of a pair whose partner was read too.
   std::optional<PairValues> pair;
 };
 
 // One row per register read from `start`. Pairs lie on even addresses, so a read that starts
 // on an odd address leaves its first register without a pair.
-std::vector<RegisterRow> RegisterRows(std::uint16_t start, const std::vector<std::uint16_t>& registers,
+std::vector<RegisterRow> RegisterRows(std::uint16_t start,
+                                      const std::vector<std::uint16_t>& registers,
                                       const ChannelSettings& settings, char decimalSeparator = '.');
 
 }  // namespace kv::modbus

@@ -39,7 +39,9 @@ class Checker {
   }
 
  private:
-  void add(Finding finding, std::string words) { check_.problems.push_back({finding, std::move(words)}); }
+  void add(Finding finding, std::string words) {
+    check_.problems.push_back({finding, std::move(words)});
+  }
 
   void cutShort(std::size_t shortest) {
     add(Finding::CutShort, "cut short: " + Num(static_cast<unsigned>(reply_.size())) +
@@ -81,8 +83,8 @@ class Checker {
     bool consistent = true;
     if (transaction != request_.transaction) {
       consistent = false;
-      add(Finding::TransactionMismatch, "transaction id " + Num(transaction) + ", the request had " +
-                                            Num(request_.transaction));
+      add(Finding::TransactionMismatch,
+          "transaction id " + Num(transaction) + ", the request had " + Num(request_.transaction));
     }
     if (protocol != 0) {
       consistent = false;
@@ -101,8 +103,8 @@ class Checker {
   void unitAndPdu(std::uint8_t unit, std::string_view pdu, std::size_t exceptionSize) {
     const char* who = request_.transport == Transport::Rtu ? "slave " : "unit ";
     if (unit != request_.unit)
-      add(Finding::UnitMismatch,
-          std::string("reply from ") + who + Num(unit) + ", the request went to " + Num(request_.unit));
+      add(Finding::UnitMismatch, std::string("reply from ") + who + Num(unit) +
+                                     ", the request went to " + Num(request_.unit));
 
     const std::uint8_t function = ByteAt(pdu, 0);
     if ((function & 0x7F) != kReadHoldingRegisters)
@@ -112,8 +114,9 @@ class Checker {
       check_.exceptionCode = ByteAt(pdu, 1);
       // The TCP length field already covers the size of a TCP frame.
       if (request_.transport == Transport::Rtu && reply_.size() != exceptionSize)
-        add(Finding::LengthMismatch, "exception reply of " + Num(static_cast<unsigned>(reply_.size())) +
-                                         " bytes, it has " + Num(static_cast<unsigned>(exceptionSize)));
+        add(Finding::LengthMismatch,
+            "exception reply of " + Num(static_cast<unsigned>(reply_.size())) + " bytes, it has " +
+                Num(static_cast<unsigned>(exceptionSize)));
       return;
     }
 

@@ -14,10 +14,10 @@ enum class Transport { Rtu, Tcp };
 
 struct ReadRequest {
   Transport transport = Transport::Rtu;
-  std::uint8_t unit = 1;           // slave address (RTU) or unit identifier (TCP)
-  std::uint16_t start = 0;         // first register address, 0-based
-  std::uint16_t quantity = 0;      // registers asked for
-  std::uint16_t transaction = 1;   // TCP only
+  std::uint8_t unit = 1;          // slave address (RTU) or unit identifier (TCP)
+  std::uint16_t start = 0;        // first register address, 0-based
+  std::uint16_t quantity = 0;     // registers asked for
+  std::uint16_t transaction = 1;  // TCP only
 };
 
 // The request as it went out: an 8-byte RTU frame with a valid CRC, or a 12-byte TCP frame with
@@ -43,12 +43,12 @@ struct Problem {
 
 struct ReadReplyCheck {
   Transport transport = Transport::Rtu;
-  std::string framing;  // "CRC right", "CRC wrong: ...", "MBAP header consistent", ...
-  std::vector<Problem> problems;                // empty: well formed and consistent
-  std::optional<std::uint8_t> exceptionCode;    // set for an exception reply
-  std::optional<std::uint8_t> byteCount;        // as the reply states it
-  std::uint16_t start = 0;                      // address of registers[0]
-  std::vector<std::uint16_t> registers;         // every whole data word that arrived
+  std::string framing;            // "CRC right", "CRC wrong: ...", "MBAP header consistent", ...
+  std::vector<Problem> problems;  // empty: well formed and consistent
+  std::optional<std::uint8_t> exceptionCode;  // set for an exception reply
+  std::optional<std::uint8_t> byteCount;      // as the reply states it
+  std::uint16_t start = 0;                    // address of registers[0]
+  std::vector<std::uint16_t> registers;       // every whole data word that arrived
 
   bool wellFormed() const { return problems.empty(); }
   bool has(Finding finding) const;

@@ -16,7 +16,7 @@ using SettingsTable = std::array<modbus::ChannelSettings, gw::kChannelCount>;
 struct ChannelReading {
   int channel = 0;  // 0-based
   bool good = false;
-  std::string status;  // why not good: the words of its read ("exception 2: ...")
+  std::string status;            // why not good: the words of its read ("exception 2: ...")
   ChannelRegisters registers{};  // good: its ten registers
   ChannelValues values{};        // good: decoded with its settings
 };

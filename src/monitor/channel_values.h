@@ -19,9 +19,9 @@ enum class ValueState {
 
 struct DecodedValue {
   ValueState state = ValueState::NoFormat;
-  double measured = 0;    // Measured: the instrument's value
-  bool single = false;    // Measured: it came from an IEEE 754 single, and is shown as one
-  double published = 0;   // the pair as the gateway published it, before the coefficient
+  double measured = 0;   // Measured: the instrument's value
+  bool single = false;   // Measured: it came from an IEEE 754 single, and is shown as one
+  double published = 0;  // the pair as the gateway published it, before the coefficient
   std::uint16_t first = 0, second = 0;  // the registers, lower address first
 
   // "12.5" (with `decimalSeparator`), "not used", "NAN", "format unknown"; for NoCoefficient

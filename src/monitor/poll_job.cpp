@@ -14,7 +14,10 @@ namespace {
 
 struct PollState {
   PollState(jobs::LinkKind link, PollSetup setup, jobs::TransactionIds& ids, const Clock& clock)
-      : link(link), setup(std::move(setup)), plan(PlanPoll(this->setup.channels)), ids(ids),
+      : link(link),
+        setup(std::move(setup)),
+        plan(PlanPoll(this->setup.channels)),
+        ids(ids),
         clock(clock) {}
 
   jobs::LinkKind link;
@@ -76,8 +79,8 @@ engine::Exchange ReadExchange(const std::shared_ptr<PollState>& shared,
     e.frame = modbus::RtuReadRequest(state.setup.slave, planned.start, planned.count);
     e.length = modbus::RtuReplyLength;
   } else {
-    e.frame = modbus::TcpReadRequest(state.setup.slave, planned.start, planned.count,
-                                     state.ids.next());
+    e.frame =
+        modbus::TcpReadRequest(state.setup.slave, planned.start, planned.count, state.ids.next());
     e.length = modbus::TcpReplyLength;
   }
   e.quietGap = jobs::QuietGapOf(state.link);
@@ -127,8 +130,7 @@ engine::Job PollJob(jobs::LinkKind link, const PollSetup& setup, jobs::Transacti
     return e;
   };
   job.onResult = [state, onPoll = std::move(onPoll)](const engine::ExchangeResult& result) {
-    if (result.outcome == engine::Outcome::Stopped ||
-        result.outcome == engine::Outcome::LinkFailed)
+    if (result.outcome == engine::Outcome::Stopped || result.outcome == engine::Outcome::LinkFailed)
       return;
     const PlannedRead& planned = state->plan[state->poll.reads.size()];
     state->poll.reads.push_back(Classify(planned, result, state->check));

@@ -27,12 +27,12 @@ struct PollSetup {
 };
 
 enum class ReadStatus {
-  Good,       // the registers asked for
-  Exception,  // the slave answered with an exception
-  CrcError,   // RTU: the reply's CRC is wrong
-  TimeOut,    // no reply, or not all of it, within the reply time-out
-  BadReply,   // any other reply that does not read, or another slave's or transaction's
-  LinkFailed, // the link did not take the frame or went away
+  Good,        // the registers asked for
+  Exception,   // the slave answered with an exception
+  CrcError,    // RTU: the reply's CRC is wrong
+  TimeOut,     // no reply, or not all of it, within the reply time-out
+  BadReply,    // any other reply that does not read, or another slave's or transaction's
+  LinkFailed,  // the link did not take the frame or went away
 };
 
 struct PollRead {
@@ -46,8 +46,8 @@ struct PollRead {
 };
 
 struct Poll {
-  long long number = 0;  // 1, 2, ...
-  Millis startedAt = 0;  // on the job's clock, when its first request went out
+  long long number = 0;         // 1, 2, ...
+  Millis startedAt = 0;         // on the job's clock, when its first request went out
   std::vector<PollRead> reads;  // one per planned read, in the plan's order
 };
 

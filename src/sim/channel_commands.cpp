@@ -27,7 +27,9 @@ bool MatchesLayout(std::string_view fields, std::string_view picture) {
 }
 
 // The channel index character "0".."7" that leads most channel commands.
-std::optional<int> ChannelIndex(std::string_view fields) { return Digit(fields, 0, 0, kChannelCount - 1); }
+std::optional<int> ChannelIndex(std::string_view fields) {
+  return Digit(fields, 0, 0, kChannelCount - 1);
+}
 
 // "c:e,r,tt,p,bbb"
 bool SetBasicSettings(std::string_view fields, GatewayState& state) {
@@ -112,11 +114,13 @@ std::string SetCustomCommand(std::string_view request, GatewayState& state) {
   const auto channel = Digit(request, 8, 0, kChannelCount - 1);
   const auto number = Digit(request, 9, 1, 2);
   const auto enable = Digit(request, 11, 0, 1);
-  const auto count = DigitsInRange(request.substr(13, 2), 0, static_cast<int>(kMaxCustomCommandBytes));
+  const auto count =
+      DigitsInRange(request.substr(13, 2), 0, static_cast<int>(kMaxCustomCommandBytes));
   if (!channel || !number || !enable || !count || request.size() != kHeader + *count) {
     return Answer(false);
   }
-  state.channels[*channel].commands[*number - 1] = {*enable == 1, std::string(request.substr(kHeader))};
+  state.channels[*channel].commands[*number - 1] = {*enable == 1,
+                                                    std::string(request.substr(kHeader))};
   return Answer(true);
 }
 
@@ -128,7 +132,9 @@ std::optional<int> ChannelNumber(std::string_view fields) {
   return *number - 1;
 }
 
-bool TestChannel(std::string_view fields, GatewayState&) { return ChannelNumber(fields).has_value(); }
+bool TestChannel(std::string_view fields, GatewayState&) {
+  return ChannelNumber(fields).has_value();
+}
 
 bool SelectTransparentChannel(std::string_view fields, GatewayState& state) {
   const auto channel = ChannelNumber(fields);
@@ -138,8 +144,9 @@ bool SelectTransparentChannel(std::string_view fields, GatewayState& state) {
 }
 
 constexpr SetCommand kSetCommands[] = {
-    {"QQS#HART", SetBasicSettings}, {"QQS#DFOT", SetDataFormats},   {"QQS#XISH", SetCoefficients},
-    {"QQS#MDBS", SetParsingFormat}, {"QQS#MCS:", TestChannel},      {"QQS#HCS:", SelectTransparentChannel},
+    {"QQS#HART", SetBasicSettings}, {"QQS#DFOT", SetDataFormats},
+    {"QQS#XISH", SetCoefficients},  {"QQS#MDBS", SetParsingFormat},
+    {"QQS#MCS:", TestChannel},      {"QQS#HCS:", SelectTransparentChannel},
 };
 
 std::string CustomCommandRecord(char channel, char number, const CustomCommand& command) {

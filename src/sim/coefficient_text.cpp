@@ -12,8 +12,8 @@ std::optional<double> ParseCoefficient(std::string_view text) {
   text = text.substr(first, text.find_last_not_of(' ') + 1 - first);
   if (text.front() == '+') return std::nullopt;
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                            std::chars_format::fixed);
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
     return std::nullopt;
   }

@@ -6,8 +6,8 @@ namespace kv::sim {
 
 std::string Answer(bool accepted) { return std::string(accepted ? kOkReply : kErrorReply); }
 
-std::optional<std::string> RunSetCommand(std::span<const SetCommand> commands, std::string_view request,
-                                         GatewayState& state) {
+std::optional<std::string> RunSetCommand(std::span<const SetCommand> commands,
+                                         std::string_view request, GatewayState& state) {
   for (const SetCommand& command : commands) {
     if (!request.starts_with(command.prefix)) continue;
     const auto fields = FieldsOf(request, command.prefix);
@@ -17,7 +17,8 @@ std::optional<std::string> RunSetCommand(std::span<const SetCommand> commands, s
 }
 
 std::optional<std::string_view> FieldsOf(std::string_view request, std::string_view prefix) {
-  if (!request.starts_with(prefix) || request.size() < prefix.size() + 1 || !request.ends_with('#')) {
+  if (!request.starts_with(prefix) || request.size() < prefix.size() + 1 ||
+      !request.ends_with('#')) {
     return std::nullopt;
   }
   return request.substr(prefix.size(), request.size() - prefix.size() - 1);

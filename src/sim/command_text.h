@@ -15,15 +15,16 @@ inline constexpr std::string_view kErrorReply = "ERR";
 
 std::string Answer(bool accepted);
 
-// A set command "<prefix><fields>#": `apply` checks the fields and, when they are sound, stores them.
+// A set command "<prefix><fields>#": `apply` checks the fields and, when they are sound, stores
+// them.
 struct SetCommand {
   std::string_view prefix;
   bool (*apply)(std::string_view fields, GatewayState& state);
 };
 
 // The answer of the first command whose prefix opens the request; empty when none does.
-std::optional<std::string> RunSetCommand(std::span<const SetCommand> commands, std::string_view request,
-                                         GatewayState& state);
+std::optional<std::string> RunSetCommand(std::span<const SetCommand> commands,
+                                         std::string_view request, GatewayState& state);
 
 // The fields of a set command "<prefix><fields>#": what stands between the prefix and the
 // closing "#". Empty when the request does not have that form.

@@ -34,7 +34,8 @@ Reply Gateway::Handle(std::string_view request, Transport transport, double seco
   return std::nullopt;
 }
 
-Reply Gateway::AnswerFieldSide(std::string_view request, Transport transport, double seconds) const {
+Reply Gateway::AnswerFieldSide(std::string_view request, Transport transport,
+                               double seconds) const {
   if (state_.system.mode == WorkingMode::Transparent) {
     return AnswerHartRequest(request, state_.transparentChannel, seconds);
   }

@@ -11,8 +11,8 @@ GatewayState FactoryDefaults() {
   ChannelSettings& custom = state.channels[kCustomMeterChannel];
   custom.instrumentType = 0;
   custom.rows = {{{1, 3, 0}, {1, 7, 0}, {2, 3, 1}, {0, 0, 0}}};
-  custom.commands = {{{true, std::string("\x01\x03\x00", 3)},
-                      {false, std::string("\x21\x02\x00\x01", 4)}}};
+  custom.commands = {
+      {{true, std::string("\x01\x03\x00", 3)}, {false, std::string("\x21\x02\x00\x01", 4)}}};
   return state;
 }
 

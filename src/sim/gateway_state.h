@@ -36,14 +36,18 @@ struct CustomCommand {
 constexpr std::size_t kMaxCustomCommandBytes = gw::kMaxCommandBytes;
 
 // Data formats of the published values.
-enum DataFormat { kFloatHighWordFirst = 0, kFloatLowWordFirst = 1, kUint32HighWordFirst = 2,
-                  kUint32LowWordFirst = 3 };
+enum DataFormat {
+  kFloatHighWordFirst = 0,
+  kFloatLowWordFirst = 1,
+  kUint32HighWordFirst = 2,
+  kUint32LowWordFirst = 3
+};
 
 struct ChannelSettings {
   bool enabled = true;
-  int readMode = 1;        // 0 "Second", 1 "first"
-  int instrumentType = 1;  // 0..13, 0 is the custom meter
-  int preambleLength = 5;  // 4..9
+  int readMode = 1;          // 0 "Second", 1 "first"
+  int instrumentType = 1;    // 0..13, 0 is the custom meter
+  int preambleLength = 5;    // 4..9
   int bufferClearTime = 10;  // seconds, 0..999
   // Current, then variables 1-4. The current is always a float (formats 0 and 1).
   std::array<int, 5> formats{};

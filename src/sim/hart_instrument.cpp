@@ -19,7 +19,8 @@ using hart::kShortRequestDelimiter;
 
 constexpr std::uint8_t kMasterBit = 0x80;
 constexpr std::uint8_t kBurstBit = 0x40;
-constexpr std::uint8_t kAddressBits = 0x3F;  // the manufacturer id's share of the first address byte
+constexpr std::uint8_t kAddressBits =
+    0x3F;  // the manufacturer id's share of the first address byte
 
 struct Request {
   bool longFrame = false;
@@ -103,7 +104,8 @@ hart::HartIdentity InstrumentIdentity(int channel) {
   return identity;
 }
 
-std::optional<std::string> AnswerHartRequest(std::string_view request, int channel, double seconds) {
+std::optional<std::string> AnswerHartRequest(std::string_view request, int channel,
+                                             double seconds) {
   const auto parsed = ParseRequest(request);
   if (!parsed) return std::nullopt;
   const hart::HartIdentity identity = InstrumentIdentity(channel);
@@ -118,8 +120,7 @@ std::optional<std::string> AnswerHartRequest(std::string_view request, int chann
   std::string address(parsed->address);
   address[0] = static_cast<char>(ByteAt(address, 0) & ~kBurstBit);
   switch (parsed->command) {
-    case 0:
-      return ReplyFrame(kLongReplyDelimiter, address, 0, IdentityData(identity));
+    case 0: return ReplyFrame(kLongReplyDelimiter, address, 0, IdentityData(identity));
     case 3:
       return ReplyFrame(kLongReplyDelimiter, address, 3, DynamicVariablesData(channel, seconds));
     default:

@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "kv_version.h"
 #include "sim/pty_endpoint.h"
 #include "sim/quit_on_signal.h"
 #include "sim/responder.h"
 #include "sim/sim_options.h"
 #include "sim/tcp_endpoint.h"
-#include "kv_version.h"
 
 int main(int argc, char** argv) {
   using namespace kv::sim;
-  // Line by line, so that a script or test reading the start-up lines through a pipe sees them at once.
+  // Line by line, so that a script or test reading the start-up lines through a pipe sees them at
+  // once.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {

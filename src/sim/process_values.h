@@ -8,8 +8,8 @@
 namespace kv::sim {
 
 struct ProcessValues {
-  double loopCurrent = 0;              // mA, 4..20 over the primary variable's range
-  std::array<double, 4> variables{};   // PV, SV, TV, QV
+  double loopCurrent = 0;               // mA, 4..20 over the primary variable's range
+  std::array<double, 4> variables{};    // PV, SV, TV, QV
   std::array<std::uint8_t, 4> units{};  // HART engineering-unit codes
 };
 

@@ -105,7 +105,8 @@ void PtyEndpoint::readAvailable() {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      std::fprintf(stderr, "kv730r-sim: reading the pseudo-terminal failed: %s\n", std::strerror(errno));
+      std::fprintf(stderr, "kv730r-sim: reading the pseudo-terminal failed: %s\n",
+                   std::strerror(errno));
       notifier_->setEnabled(false);
     }
     return;

@@ -31,9 +31,9 @@ std::array<std::uint16_t, kRegistersPerChannel> ChannelRegisters(const ChannelSe
   std::array<std::uint16_t, kRegistersPerChannel> registers{};
   if (!channel.enabled) return registers;
   for (std::size_t i = 0; i < 5; ++i) {
-    const double value = i == 0 ? values.loopCurrent
-                                : modbus::PublishedValue(values.variables[i - 1],
-                                                         channel.coefficients[i - 1]);
+    const double value =
+        i == 0 ? values.loopCurrent
+               : modbus::PublishedValue(values.variables[i - 1], channel.coefficients[i - 1]);
     const RegisterPair pair = EncodeValue(value, channel.formats[i]);
     registers[2 * i] = pair[0];
     registers[2 * i + 1] = pair[1];
@@ -41,11 +41,13 @@ std::array<std::uint16_t, kRegistersPerChannel> ChannelRegisters(const ChannelSe
   return registers;
 }
 
-std::array<std::uint16_t, kRegisterCount> HoldingRegisters(const GatewayState& state, double seconds) {
+std::array<std::uint16_t, kRegisterCount> HoldingRegisters(const GatewayState& state,
+                                                           double seconds) {
   std::array<std::uint16_t, kRegisterCount> registers{};
   for (int c = 0; c < kChannelCount; ++c) {
     const auto channel = ChannelRegisters(state.channels[c], ChannelProcessValues(c, seconds));
-    for (int i = 0; i < kRegistersPerChannel; ++i) registers[c * kRegistersPerChannel + i] = channel[i];
+    for (int i = 0; i < kRegistersPerChannel; ++i)
+      registers[c * kRegistersPerChannel + i] = channel[i];
   }
   return registers;
 }

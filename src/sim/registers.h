@@ -24,6 +24,7 @@ RegisterPair EncodeValue(double value, int format);
 std::array<std::uint16_t, kRegistersPerChannel> ChannelRegisters(const ChannelSettings& channel,
                                                                  const ProcessValues& values);
 
-std::array<std::uint16_t, kRegisterCount> HoldingRegisters(const GatewayState& state, double seconds);
+std::array<std::uint16_t, kRegisterCount> HoldingRegisters(const GatewayState& state,
+                                                           double seconds);
 
 }  // namespace kv::sim

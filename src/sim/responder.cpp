@@ -20,7 +20,8 @@ struct Delivery {
 
 // Each piece is scheduled when the one before it has gone, so the pieces keep their order
 // whatever the gaps.
-void SendFrom(const std::shared_ptr<Delivery>& delivery, std::size_t index, QObject* context, int afterMs) {
+void SendFrom(const std::shared_ptr<Delivery>& delivery, std::size_t index, QObject* context,
+              int afterMs) {
   const int waitMs = delivery->pieces[index].atMs - afterMs;
   QTimer::singleShot(std::max(waitMs, 0), context, [delivery, index, context] {
     const ReplyPiece& piece = delivery->pieces[index];
@@ -49,7 +50,8 @@ void Responder::respond(const std::string& request, const std::string& peer, Tra
                         QObject* context, const std::function<void(const std::string&)>& send) {
   const Reply reply = answer(request, peer, transport);
   if (!reply) return;
-  auto delivery = std::make_shared<Delivery>(Delivery{PlanReply(*reply, options_), peer, options_.verbose, send});
+  auto delivery = std::make_shared<Delivery>(
+      Delivery{PlanReply(*reply, options_), peer, options_.verbose, send});
   if (delivery->pieces.empty()) {
     if (options_.verbose) LogTraffic(peer, "reply withheld (--fault)", {});
     return;

@@ -17,8 +17,8 @@ class Responder {
 
   // `send` writes bytes to the peer. Pieces due later are dropped when `context` (the
   // connection) is gone by then.
-  void respond(const std::string& request, const std::string& peer, Transport transport, QObject* context,
-               const std::function<void(const std::string&)>& send);
+  void respond(const std::string& request, const std::string& peer, Transport transport,
+               QObject* context, const std::function<void(const std::string&)>& send);
   // The gateway's answer, before any fault; nothing when it stays silent. Traced like respond.
   Reply answer(const std::string& request, const std::string& peer, Transport transport);
 

@@ -9,7 +9,8 @@ namespace {
 std::optional<int> Number(const std::string& text, int lo, int hi) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < lo || value > hi) {
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < lo ||
+      value > hi) {
     return std::nullopt;
   }
   return value;
@@ -31,12 +32,9 @@ struct NumberOption {
 };
 
 constexpr NumberOption kNumberOptions[] = {
-    {"--port", &Options::port, 0, 65535},
-    {"--delay", &Options::delayMs, 0, 60000},
-    {"--chunks", &Options::chunks, 1, 64},
-    {"--chunk-gap", &Options::chunkGapMs, 0, 60000},
-    {"--baud", &Options::baud, 300, 4000000},
-    {"--turnaround", &Options::turnaroundMs, 0, 60000},
+    {"--port", &Options::port, 0, 65535},     {"--delay", &Options::delayMs, 0, 60000},
+    {"--chunks", &Options::chunks, 1, 64},    {"--chunk-gap", &Options::chunkGapMs, 0, 60000},
+    {"--baud", &Options::baud, 300, 4000000}, {"--turnaround", &Options::turnaroundMs, 0, 60000},
 };
 
 }  // namespace
@@ -77,14 +75,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       if (option == nullptr) return fail("unknown option " + arg + " (see --help)");
       const auto value = hasValue ? Number(args[i + 1], option->lo, option->hi) : std::nullopt;
       if (!value) {
-        return fail(std::string(option->name) + " takes a number from " + std::to_string(option->lo) + " to " +
-                    std::to_string(option->hi));
+        return fail(std::string(option->name) + " takes a number from " +
+                    std::to_string(option->lo) + " to " + std::to_string(option->hi));
       }
       o.*(option->field) = *value;
       ++i;
     }
   }
-  if (!o.help && !o.tcp && !o.pty) parsed.error = "--no-tcp and --no-pty leave nothing to listen on";
+  if (!o.help && !o.tcp && !o.pty)
+    parsed.error = "--no-tcp and --no-pty leave nothing to listen on";
   return parsed;
 }
 

@@ -61,16 +61,20 @@ bool StoreBoardIdentity(std::string_view fields, GatewayState& state) {
 }
 
 constexpr SetCommand kSetCommands[] = {
-    {"QQS#MD:", SetWorkingMode},      {"QQS#ADR:", SetSlaveAddress},
-    {"QQS#JTM:", SetPollingInterval}, {"QQS#BA1:", SetRs485},
-    {"QQS#YB:", HotSpot},             {"VLTRAX#PCBSN:", StoreBoardIdentity},
+    {"QQS#MD:", SetWorkingMode},
+    {"QQS#ADR:", SetSlaveAddress},
+    {"QQS#JTM:", SetPollingInterval},
+    {"QQS#BA1:", SetRs485},
+    {"QQS#YB:", HotSpot},
+    {"VLTRAX#PCBSN:", StoreBoardIdentity},
 };
 
 }  // namespace
 
 std::string LinkCheckReply(const GatewayState& state) {
   char board[48];
-  std::snprintf(board, sizeof board, "#PCBSN:%08d,%03d#", static_cast<int>(state.board.serialNumber),
+  std::snprintf(board, sizeof board, "#PCBSN:%08d,%03d#",
+                static_cast<int>(state.board.serialNumber),
                 static_cast<int>(state.board.inspector));
   return "QV:" + std::string(kFirmwareVersion) + board;
 }

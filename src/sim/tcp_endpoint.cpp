@@ -14,12 +14,14 @@ TcpEndpoint::TcpEndpoint(Responder& responder) : responder_(responder) {
 
 TcpEndpoint::~TcpEndpoint() {
   // The connections go with the server; they must not report back to an endpoint being torn down.
-  for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>()) QObject::disconnect(socket, nullptr, nullptr, nullptr);
+  for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>())
+    QObject::disconnect(socket, nullptr, nullptr, nullptr);
 }
 
 bool TcpEndpoint::listen(int port, std::string& error) {
   if (server_.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) return true;
-  error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + server_.errorString().toStdString();
+  error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+          server_.errorString().toStdString();
   return false;
 }
 

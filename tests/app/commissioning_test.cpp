@@ -48,16 +48,20 @@ std::uint8_t Xor(std::string_view bytes) {
 
 // Channel 1's ten registers: current 4 mA, variable 1 = 200.0, variables 2-4 = 0.
 std::string ChannelData() {
-  return Bytes({0x40, 0x80, 0x00, 0x00, 0x43, 0x48, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  return Bytes(
+      {0x40, 0x80, 0x00, 0x00, 0x43, 0x48, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 }
 std::string RtuReply() { return WithCrc(Bytes({0x01, 0x03, 0x14}) + ChannelData()); }
-std::string TcpReply() { return Bytes({0x00, 0x01, 0x00, 0x00, 0x00, 0x17, 0x01, 0x03, 0x14}) + ChannelData(); }
+std::string TcpReply() {
+  return Bytes({0x00, 0x01, 0x00, 0x00, 0x00, 0x17, 0x01, 0x03, 0x14}) + ChannelData();
+}
 
 // A command-3 reply after five preambles: PV 100 in unit 32, SV not used, TV and QV 0.
 std::string Command3Reply() {
-  const std::string frame = Bytes({0x86, 0xA6, 0x06, 0x01, 0x02, 0x03, 0x03, 26, 0x00, 0x00,
-                                   0x40, 0x80, 0x00, 0x00, 32, 0x42, 0xC8, 0x00, 0x00,
-                                   57, 0x7F, 0xA0, 0x00, 0x00, 7, 0, 0, 0, 0, 7, 0, 0, 0, 0});
+  const std::string frame =
+      Bytes({0x86, 0xA6, 0x06, 0x01, 0x02, 0x03, 0x03, 26, 0x00, 0x00, 0x40, 0x80,
+             0x00, 0x00, 32,   0x42, 0xC8, 0x00, 0x00, 57, 0x7F, 0xA0, 0x00, 0x00,
+             7,    0,    0,    0,    0,    7,    0,    0,  0,    0});
   return std::string(5, '\xFF') + frame + static_cast<char>(Xor(frame));
 }
 
@@ -65,7 +69,8 @@ std::string Command3Reply() {
 std::vector<std::string> TableLines(const QTableWidget* table) {
   std::vector<std::string> lines;
   for (int r = 0; r < table->rowCount(); ++r)
-    lines.push_back(table->item(r, 0)->text().toStdString() + "=" + table->item(r, 1)->text().toStdString());
+    lines.push_back(table->item(r, 0)->text().toStdString() + "=" +
+                    table->item(r, 1)->text().toStdString());
   return lines;
 }
 
@@ -140,9 +145,10 @@ TEST_F(LoggingLinksTest, APortThatDoesNotOpenLeavesTheSystemsReasonInTheLog) {
     EXPECT_TRUE(error.permissionDenied);
   }
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(TrafficColumns(log.at(0)),
-            (std::vector<std::string>{"0", "12:00:00.000", "note", "/dev/ttyUSB0", "port not opened",
-                                      "", "Error opening serial port: Permission denied"}));
+  EXPECT_EQ(
+      TrafficColumns(log.at(0)),
+      (std::vector<std::string>{"0", "12:00:00.000", "note", "/dev/ttyUSB0", "port not opened", "",
+                                "Error opening serial port: Permission denied"}));
 }
 
 TEST_F(LoggingLinksTest, TcpClientLogsSendsAndWhatTheWindowReads) {
@@ -173,7 +179,8 @@ TEST_F(LoggingLinksTest, TcpClientLogsSendsAndWhatTheWindowReads) {
   inner.peerDisconnect();
   inner.fail(10061);
 
-  EXPECT_EQ(events, (std::vector<std::string>{"connecting", "connect", "read", "disconnect", "error 10061"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"connecting", "connect", "read", "disconnect",
+                                              "error 10061"}));
   EXPECT_EQ(inner.sentBuf, std::vector<std::string>{request});
   EXPECT_EQ(inner.sentText, std::vector<std::string>{"PPPPPP#VAR#"});
   ASSERT_EQ(log.size(), 4u);
@@ -211,7 +218,8 @@ class PageTest : public ::testing::Test {
  protected:
   PageTest() {
     EnsureQtApplication();
-    page = std::make_unique<CommissioningPage>(log, [this] { return settings; }, '.');
+    page = std::make_unique<CommissioningPage>(
+        log, [this] { return settings; }, '.');
   }
   void sent(const std::string& bytes) {
     log.append(Direction::Sent, "COM4", RequestKind::None, DescribeFrame(bytes), bytes);
@@ -245,13 +253,18 @@ TEST_F(PageTest, ModbusReplyFillsTheRegisterTable) {
     int row, column;
     const char* text;
   } cells[] = {
-      {0, 0, "40001"}, {0, 1, "4080"},  {0, 2, "Current"},    {0, 3, "IEEE 754 FF4 FF3 FF2 FF1"},
-      {0, 4, "4"},     {0, 5, ""},      {1, 0, "40002"},      {1, 1, "0000"},
-      {2, 2, "Variable_1"}, {2, 4, "200"}, {2, 5, "2.000"},   {2, 6, "100"},
-      {2, 7, "200"},   {2, 9, "1128792064"}, {4, 3, "not chosen"}, {4, 4, ""},
+      {0, 0, "40001"},      {0, 1, "4080"},
+      {0, 2, "Current"},    {0, 3, "IEEE 754 FF4 FF3 FF2 FF1"},
+      {0, 4, "4"},          {0, 5, ""},
+      {1, 0, "40002"},      {1, 1, "0000"},
+      {2, 2, "Variable_1"}, {2, 4, "200"},
+      {2, 5, "2.000"},      {2, 6, "100"},
+      {2, 7, "200"},        {2, 9, "1128792064"},
+      {4, 3, "not chosen"}, {4, 4, ""},
       {9, 0, "40010"},
   };
-  for (const auto& c : cells) EXPECT_EQ(Cell(registers(), c.row, c.column), c.text) << c.row << "," << c.column;
+  for (const auto& c : cells)
+    EXPECT_EQ(Cell(registers(), c.row, c.column), c.text) << c.row << "," << c.column;
   EXPECT_EQ(registers()->rowSpan(2, 4), 2);
   EXPECT_EQ(registers()->rowSpan(2, 0), 1);
 
@@ -265,7 +278,8 @@ TEST_F(PageTest, ModbusReplyFillsTheRegisterTable) {
 TEST_F(PageTest, ModbusFaultsAndExceptionsAreReported) {
   sent(modbus::RtuReadRequest(1, 0, 10));
   received(RequestKind::ModbusTest, WithCrc(Bytes({0x01, 0x83, 0x02})));
-  EXPECT_TRUE(modbusSummary().contains("Exception reply, exception 2: illegal data address")) << modbusSummary().toStdString();
+  EXPECT_TRUE(modbusSummary().contains("Exception reply, exception 2: illegal data address"))
+      << modbusSummary().toStdString();
   EXPECT_EQ(registers()->rowCount(), 0);
 
   // Count says 10 registers' worth but only 6 arrived, the CRC covers nothing sensible.
@@ -279,7 +293,8 @@ TEST_F(PageTest, ModbusFaultsAndExceptionsAreReported) {
   sent(modbus::TcpReadRequest(1, 0, 10));
   sent("PPPPPP#VAR#");
   received(RequestKind::ModbusTest, Bytes({0x00, 0x02}) + TcpReply().substr(2));
-  EXPECT_TRUE(modbusSummary().contains("Fault: transaction id 2, the request had 1")) << modbusSummary().toStdString();
+  EXPECT_TRUE(modbusSummary().contains("Fault: transaction id 2, the request had 1"))
+      << modbusSummary().toStdString();
   EXPECT_EQ(registers()->rowCount(), 10);
 }
 
@@ -300,21 +315,24 @@ TEST_F(PageTest, RepliesToOtherRequestsLeaveThePartsAlone) {
 TEST_F(PageTest, HartReplyInWords) {
   received(RequestKind::HartCommand3, Command3Reply());
   const std::vector<std::string> lines = TableLines(page->HartReply->HartTable);
-  for (const char* line : {"Request=HART command 3", "Frame=long frame, delimiter at byte 5", "Command=3",
-                           "Response code=0: success", "Device status=00: no bit set",
+  for (const char* line : {"Request=HART command 3", "Frame=long frame, delimiter at byte 5",
+                           "Command=3", "Response code=0: success", "Device status=00: no bit set",
                            "Byte count=byte count 26, 26 bytes and the checksum arrived",
                            "PV=100 \u2103 (unit 32)", "SV=not used (unit 57)", "Loop current=4 mA"})
     EXPECT_TRUE(Contains(lines, line)) << line;
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                          [](const std::string& l) { return l.rfind("Checksum=right (", 0) == 0; }));
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("Checksum=right (", 0) == 0;
+  }));
 
   std::string bad = Command3Reply();
   bad.back() = static_cast<char>(bad.back() ^ 0xFF);
   received(RequestKind::HartCommand3, bad.substr(0, 20));
   const std::vector<std::string> cut = TableLines(page->HartReply->HartTable);
   EXPECT_TRUE(Contains(cut, "Checksum=not received"));
-  EXPECT_TRUE(Contains(cut, "Byte count=byte count 26, but only 7 of its 26 bytes and the checksum arrived"));
-  EXPECT_FALSE(std::any_of(cut.begin(), cut.end(), [](const std::string& l) { return l.rfind("PV=", 0) == 0; }));
+  EXPECT_TRUE(Contains(
+      cut, "Byte count=byte count 26, but only 7 of its 26 bytes and the checksum arrived"));
+  EXPECT_FALSE(std::any_of(cut.begin(), cut.end(),
+                           [](const std::string& l) { return l.rfind("PV=", 0) == 0; }));
 
   received(RequestKind::HartCommand0, Bytes({0x01, 0x02}));
   const std::vector<std::string> none = TableLines(page->HartReply->HartTable);
@@ -336,7 +354,8 @@ TEST_F(PageTest, LogTableFollowsTheLogWithinItsBound) {
   EXPECT_EQ(inserted, static_cast<int>(total));
   EXPECT_EQ(removed, 2);
   EXPECT_EQ(model->index(0, 6).data().toString(), "frame 2");
-  EXPECT_EQ(model->index(9999, 6).data().toString(), QString::fromStdString("frame " + std::to_string(total - 1)));
+  EXPECT_EQ(model->index(9999, 6).data().toString(),
+            QString::fromStdString("frame " + std::to_string(total - 1)));
   EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), "request");
 
   // A long chunk is cut in its cell; the tooltip holds all of it.
@@ -390,7 +409,8 @@ TEST_F(PageTest, SavesTheLogAsCsv) {
   page->Traffic->askSavePath = [&] { return dir.filePath("missing/folder/traffic.csv"); };
   page->Traffic->SaveLogButton->click();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(errors[0].startsWith("The traffic log could not be saved to ")) << errors[0].toStdString();
+  EXPECT_TRUE(errors[0].startsWith("The traffic log could not be saved to "))
+      << errors[0].toStdString();
 
   page->Traffic->askSavePath = [] { return QString(); };  // cancelled
   page->Traffic->SaveLogButton->click();
@@ -417,10 +437,14 @@ class PortListTest : public ::testing::Test {
 };
 
 TEST_F(PortListTest, AddsTheDevicesAfterTheFixedNamesAndKeepsTheSelection) {
-  RefreshPortList(&box, {{"/dev/ttyUSB1", ""}, {"/dev/ttyUSB0", "USB-RS485 adapter (FTDI)"},
-                         {"/dev/ttyUSB0", "again"}, {"COM3", "already listed"}, {"", "no path"}});
-  const QStringList expected = {"COM1", "COM2", "COM3", "COM4",  "COM5",         "COM6",        "COM7",
-                                "COM8", "COM9", "COM10", "COM11", "COM12", "/dev/ttyUSB0", "/dev/ttyUSB1"};
+  RefreshPortList(&box, {{"/dev/ttyUSB1", ""},
+                         {"/dev/ttyUSB0", "USB-RS485 adapter (FTDI)"},
+                         {"/dev/ttyUSB0", "again"},
+                         {"COM3", "already listed"},
+                         {"", "no path"}});
+  const QStringList expected = {"COM1",  "COM2",  "COM3",         "COM4",        "COM5",
+                                "COM6",  "COM7",  "COM8",         "COM9",        "COM10",
+                                "COM11", "COM12", "/dev/ttyUSB0", "/dev/ttyUSB1"};
   EXPECT_EQ(items(), expected);
   EXPECT_EQ(box.itemData(12, Qt::ToolTipRole).toString(), "USB-RS485 adapter (FTDI)");
   EXPECT_EQ(box.itemData(13, Qt::ToolTipRole).toString(), "serial device");
@@ -498,7 +522,8 @@ class WindowTest : public ::testing::Test {
   std::vector<std::string> logWords() const {
     std::vector<std::string> words;
     for (const TrafficEntry& e : log.entries())
-      words.push_back(std::string(DirectionText(e.direction)) + " " + e.link + " " + e.requestWords);
+      words.push_back(std::string(DirectionText(e.direction)) + " " + e.link + " " +
+                      e.requestWords);
     return words;
   }
 
@@ -534,9 +559,9 @@ TEST_F(WindowTest, ModbusTestReplyOverSerialFillsTheRegisterTable) {
   clock.advance(300);  // the intake's wait
 
   EXPECT_EQ(form->Memo10->toPlainText().toStdString(), BytesToHexText(RtuReply()));
-  EXPECT_EQ(logWords(), (std::vector<std::string>{
-                            "sent COM4 MODBUS RTU read: slave 1, 10 registers from 40001",
-                            "received COM4 MODBUS read test"}));
+  EXPECT_EQ(logWords(),
+            (std::vector<std::string>{"sent COM4 MODBUS RTU read: slave 1, 10 registers from 40001",
+                                      "received COM4 MODBUS read test"}));
   EXPECT_EQ(log.at(0).bytes, serial.writes.at(0));
   EXPECT_EQ(log.at(1).bytes, RtuReply());
   EXPECT_TRUE(modbusSummary().contains("Frame: CRC right")) << modbusSummary().toStdString();
@@ -558,7 +583,8 @@ TEST_F(WindowTest, ModbusTestReplyOverTcpIsLoggedAsTheWindowReadsIt) {
   form->Edit19->setText("10");
   form->Button4->click();
   ASSERT_EQ(tcp.sentBuf.size(), 1u);
-  const std::string reply = Bytes({0x00, 0x01, 0x00, 0x00, 0x00, 0x17, 0x01, 0x03, 0x14}) + ChannelData();
+  const std::string reply =
+      Bytes({0x00, 0x01, 0x00, 0x00, 0x00, 0x17, 0x01, 0x03, 0x14}) + ChannelData();
   tcp.arrive(reply);
   EXPECT_EQ(log.size(), 1u);  // nothing is read before the intake's wait ends
   clock.advance(500);
@@ -580,7 +606,8 @@ TEST_F(WindowTest, HartReplyFillsTheHartPart) {
   clock.advance(300);  // the window's own decoding
 
   EXPECT_EQ(form->Edit25->text(), "100");
-  EXPECT_EQ(logWords(), (std::vector<std::string>{"sent COM4 HART command 3", "received COM4 HART command 3"}));
+  EXPECT_EQ(logWords(),
+            (std::vector<std::string>{"sent COM4 HART command 3", "received COM4 HART command 3"}));
   const std::vector<std::string> lines = TableLines(form->Commissioning->HartReply->HartTable);
   EXPECT_TRUE(Contains(lines, "PV=100 \u2103 (unit 32)"));
   EXPECT_TRUE(Contains(lines, "SV=not used (unit 57)"));
@@ -600,8 +627,9 @@ TEST_F(WindowTest, EveryCommandIsLoggedWithItsWords) {
   form->Button23->click();
   form->ComboBox2->SetItemIndex(1);  // nothing goes out over the idle TCP link, nothing is logged
   form->Button6->click();
-  EXPECT_EQ(logWords(), (std::vector<std::string>{"sent COM4 link check", "received COM4 link check",
-                                                  "sent COM4 system query"}));
+  EXPECT_EQ(logWords(),
+            (std::vector<std::string>{"sent COM4 link check", "received COM4 link check",
+                                      "sent COM4 system query"}));
   EXPECT_EQ(log.at(1).elapsed, 0);  // the chunk came at once on virtual time
   EXPECT_EQ(log.at(2).elapsed, 1000);
 }
@@ -628,7 +656,9 @@ TEST_F(WindowTest, PortListAddsTheMachinesDevicesWhenItDropsDown) {
 }
 
 TEST_F(WindowTest, SaveFailureIsShownToTheOperator) {
-  form->Commissioning->Traffic->askSavePath = [] { return QStringLiteral("/nonexistent-kv730r/traffic.csv"); };
+  form->Commissioning->Traffic->askSavePath = [] {
+    return QStringLiteral("/nonexistent-kv730r/traffic.csv");
+  };
   form->Commissioning->Traffic->SaveLogButton->click();
   ASSERT_EQ(messages.errors().size(), 1);
   EXPECT_TRUE(messages.errors()[0].contains("/nonexistent-kv730r/traffic.csv"));
@@ -649,8 +679,9 @@ class SimulatorTest : public ::testing::Test {
     sim.stop();
   }
   std::size_t received() const {
-    return static_cast<std::size_t>(std::count_if(log.entries().begin(), log.entries().end(),
-        [](const TrafficEntry& e) { return e.direction == Direction::Received; }));
+    return static_cast<std::size_t>(
+        std::count_if(log.entries().begin(), log.entries().end(),
+                      [](const TrafficEntry& e) { return e.direction == Direction::Received; }));
   }
 
   QtClock clock;
@@ -680,15 +711,18 @@ TEST_F(SimulatorTest, HartAndModbusRepliesOverLoopbackTcp) {
   ASSERT_TRUE(WaitUntil([&] { return received() == 1; }, kWaitMs));
   std::vector<std::string> lines = TableLines(hart);
   EXPECT_TRUE(Contains(lines, "Command=0"));
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Checksum=right", 0) == 0; }));
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("Checksum=right", 0) == 0; }));
   // Decoded:
-  ASSERT_TRUE(WaitUntil([&] { return form->Request.PendingRequest == RequestKind::None; }, kWaitMs));
+  ASSERT_TRUE(
+      WaitUntil([&] { return form->Request.PendingRequest == RequestKind::None; }, kWaitMs));
   form->Button16->click();
   ASSERT_TRUE(WaitUntil([&] { return received() == 2; }, kWaitMs));
   lines = TableLines(hart);
   EXPECT_TRUE(Contains(lines, "Command=3"));
   EXPECT_TRUE(Contains(lines, "Response code=0: success"));
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("PV=", 0) == 0; }));
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("PV=", 0) == 0; }));
 
   // MODBUS mode, then the MODBUS test: a MODBUS TCP reply with ten registers.
   form->ComboBox7->SetItemIndex(1);
@@ -698,15 +732,19 @@ TEST_F(SimulatorTest, HartAndModbusRepliesOverLoopbackTcp) {
   ASSERT_TRUE(WaitUntil([&] { return received() == 4; }, kWaitMs));
   const QString summary = form->Commissioning->ModbusReply->ModbusSummary->text();
   EXPECT_TRUE(summary.contains("MBAP header consistent")) << summary.toStdString();
-  EXPECT_TRUE(summary.contains("Well formed and consistent with the request.")) << summary.toStdString();
+  EXPECT_TRUE(summary.contains("Well formed and consistent with the request."))
+      << summary.toStdString();
   EXPECT_EQ(form->Commissioning->ModbusReply->RegisterTable->rowCount(), 10);
 
   std::vector<std::string> words;
-  for (const TrafficEntry& e : log.entries()) words.push_back(std::string(DirectionText(e.direction)) + " " + e.requestWords);
-  EXPECT_EQ(words, (std::vector<std::string>{
-                       "sent HART command 0", "received HART command 0", "sent HART command 3",
-                       "received HART command 3", "sent set command MD (working mode)", "received set command",
-                       "sent MODBUS TCP read: unit 1, 10 registers from 40001", "received MODBUS read test"}));
+  for (const TrafficEntry& e : log.entries())
+    words.push_back(std::string(DirectionText(e.direction)) + " " + e.requestWords);
+  EXPECT_EQ(
+      words,
+      (std::vector<std::string>{
+          "sent HART command 0", "received HART command 0", "sent HART command 3",
+          "received HART command 3", "sent set command MD (working mode)", "received set command",
+          "sent MODBUS TCP read: unit 1, 10 registers from 40001", "received MODBUS read test"}));
   form->Button11Click();
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <tuple>
 
-#include "support/hex_bytes.h"
 #include "app/gateway_test_helpers.h"
 #include "support/form_fixture.h"
+#include "support/hex_bytes.h"
 
 namespace kv::test {
 namespace {
@@ -24,10 +24,10 @@ struct FrameCase {
   const char* name;
   std::function<void(TForm1&)> setup;  // values typed or chosen before the press
   std::function<void(TForm1&)> press;
-  std::string frame;                   // every byte that reaches the link
-  std::optional<QString> shown;        // Edit8 afterwards; unset: the frame as text
-  int pending;                         // PendingRequest's code afterwards (301 stood before)
-  int timeoutKind;                     // TimeoutKind's code afterwards (2 stood before)
+  std::string frame;                      // every byte that reaches the link
+  std::optional<QString> shown;           // Edit8 afterwards; unset: the frame as text
+  int pending;                            // PendingRequest's code afterwards (301 stood before)
+  int timeoutKind;                        // TimeoutKind's code afterwards (2 stood before)
   std::optional<QString> timeoutMessage;  // the message 3 s later; unset: none
 };
 
@@ -44,6 +44,7 @@ constexpr int kEarlierRequest = CodeOf(RequestKind::ChannelQuery);
 constexpr int kEarlierTimeoutKind = CodeOf(Timeout::Query);
 constexpr int kLinkTimeoutKind = CodeOf(Timeout::Link);
 
+// clang-format off
 const FrameCase kFrameCases[] = {
     // ---- System page -----------------------------------------------------------------------
     {"SystemQuery", Nothing, Click(&TForm1::Button23), "QQQ#QX#", {}, 202, 2, kQueryTimeout},
@@ -181,6 +182,7 @@ const FrameCase kFrameCases[] = {
     {"TransparentChannelFifth", [](TForm1& f) { f.ComboBox30->SetItemIndex(4); },
      Click(&TForm1::Button3), "QQS#HCS:5#", {}, 200, 3, kSetTimeout},
 };
+// clang-format on
 
 class CommandFrameTest : public FormTest,
                          public ::testing::WithParamInterface<std::tuple<FrameCase, Link>> {
@@ -214,7 +216,8 @@ TEST_P(CommandFrameTest, SendsItsFrameShowsItAndRecordsItsRequest) {
   ASSERT_TRUE(messages.entries.empty()) << messages.entries.front().text.toStdString();
   EXPECT_EQ(sent(), std::vector<std::string>{c.frame});
   EXPECT_TRUE(sentElsewhere().empty());
-  EXPECT_EQ(form->Edit8->text(), c.shown.value_or(QString::fromLatin1(c.frame.data(), c.frame.size())));
+  EXPECT_EQ(form->Edit8->text(),
+            c.shown.value_or(QString::fromLatin1(c.frame.data(), c.frame.size())));
   EXPECT_EQ(form->Memo10->toPlainText(), "");
   EXPECT_EQ(CodeOf(form->Request.PendingRequest), c.pending);
   EXPECT_EQ(CodeOf(form->Request.TimeoutKind), c.timeoutKind);

@@ -167,7 +167,8 @@ TEST_F(GatewayPageTest, TheMonitorPollsWithTheLastReadingsSlaveAndFormats) {
   read();
   MonitorPage* monitor = form->Monitor();
   EXPECT_EQ(monitor->MonitorSlave->text(), "7");
-  for (QCheckBox* box : monitor->MonitorChannels) box->setChecked(box == monitor->MonitorChannels[1]);
+  for (QCheckBox* box : monitor->MonitorChannels)
+    box->setChecked(box == monitor->MonitorChannels[1]);
   const std::size_t before = serial.writes.size();
   monitor->MonitorStart->click();
   ASSERT_TRUE(serveFrames(1));

@@ -24,7 +24,8 @@ void ExpectChangedExactly(const States& before, const States& after, const State
   }
   for (const QString& name : ChangedControls(before, after)) {
     if (name == "Memo10") continue;  // shows the reply
-    EXPECT_TRUE(expected.count(name)) << name.toStdString() << " changed to " << after.at(name).toStdString();
+    EXPECT_TRUE(expected.count(name))
+        << name.toStdString() << " changed to " << after.at(name).toStdString();
   }
 }
 
@@ -76,10 +77,18 @@ const SystemReplyCase kSystemReplies[] = {
       {"Edit6", "050"}},
      ""},
     {"WithoutMarker", "BA1:31#MD:1#ADR:012#JTM:050#", {}, ""},
-    {"FirstOccurrenceCounts", "QX BA1:51 BA1:10", {{"ComboBox8", "5|38400"}, {"ComboBox9", "1|Odd"}}, ""},
+    {"FirstOccurrenceCounts",
+     "QX BA1:51 BA1:10",
+     {{"ComboBox8", "5|38400"}, {"ComboBox9", "1|Odd"}},
+     ""},
     {"BaudPastTheList", "QX BA1:90", {{"ComboBox8", "-1|"}, {"ComboBox9", "0|None"}}, ""},
-    {"LetterInBaudChangesNothing", "QX BA1:x0 MD:1 ADR:012", {}, "'x' is not a valid integer value."},
-    {"LetterInParityKeepsTheBaud", "QX BA1:3x MD:1 ADR:012", {{"ComboBox8", "3|9600"}},
+    {"LetterInBaudChangesNothing",
+     "QX BA1:x0 MD:1 ADR:012",
+     {},
+     "'x' is not a valid integer value."},
+    {"LetterInParityKeepsTheBaud",
+     "QX BA1:3x MD:1 ADR:012",
+     {{"ComboBox8", "3|9600"}},
      "'x' is not a valid integer value."},
     {"AddressTakenAsItStands", "QX ADR:1A2", {{"Edit14", "1A2"}, {"Edit18", "1A2"}}, ""},
     {"AddressCutShortIsMissing", "QX MD:1 ADR:01", {{"ComboBox7", "1|MODBUS_RTU Mode"}}, ""},
@@ -179,7 +188,10 @@ const ChannelReplyCase kChannelReplies[] = {
       {"Edit1", "010"},
       {"GroupBox13", "hidden"}},
      ""},
-    {"NoSettingsRecordAndNoTypeSelected", -1, true, "QQ DFO3:00000" + kCustomRecords,
+    {"NoSettingsRecordAndNoTypeSelected",
+     -1,
+     true,
+     "QQ DFO3:00000" + kCustomRecords,
      {{"FAMOUT1", "0|0 IEE754 (FF4 FF3 FF2 FF1)"},
       {"FAMOUT3", "0|0 IEE754 (FF4 FF3 FF2 FF1)"},
       {"FAMOUT5", "0|0 IEE754 (FF4 FF3 FF2 FF1)"},
@@ -187,9 +199,16 @@ const ChannelReplyCase kChannelReplies[] = {
       {"FAMOUT9", "0|0 IEE754 (FF4 FF3 FF2 FF1)"},
       {"GroupBox13", "hidden"}},
      ""},
-    {"SettingsFailureStopsBeforeTheGate", 5, true, "QQ HART0:1,x,00,5,010 DFO0:10321",
-     {{"ComboBox6", "1|Open"}}, "'x' is not a valid integer value."},
-    {"CountFailureAfterTheEnable", 5, false, "QQ HART0:1,0,00,5,010 CAMD01:1<1x,01 03 00",
+    {"SettingsFailureStopsBeforeTheGate",
+     5,
+     true,
+     "QQ HART0:1,x,00,5,010 DFO0:10321",
+     {{"ComboBox6", "1|Open"}},
+     "'x' is not a valid integer value."},
+    {"CountFailureAfterTheEnable",
+     5,
+     false,
+     "QQ HART0:1,0,00,5,010 CAMD01:1<1x,01 03 00",
      {{"ComboBox6", "1|Open"},
       {"ComboBox16", "0|Second"},
       {"ComboBox17", "0|0)Custom_Meter"},
@@ -199,14 +218,18 @@ const ChannelReplyCase kChannelReplies[] = {
       {"ComboBox28", "1|1 open"}},
      "'x' is not a valid integer value."},
     {"WithoutMarker", 0, false, "HART0:1,0,00,5,010 DFO0:10321", {}, ""},
-    {"RecordCutShort", 5, true, "QQ DFO0:10",
+    {"RecordCutShort",
+     5,
+     true,
+     "QQ DFO0:10",
      {{"FAMOUT1", "1|1 IEE754 (FF2 FF1 FF4 FF3)"},
       {"FAMOUT3", "0|0 IEE754 (FF4 FF3 FF2 FF1)"},
       {"GroupBox13", "hidden"}},
      ""},
 };
 
-class ChannelReplyTest : public ReplyTest, public ::testing::WithParamInterface<ChannelReplyCase> {};
+class ChannelReplyTest : public ReplyTest,
+                         public ::testing::WithParamInterface<ChannelReplyCase> {};
 
 TEST_P(ChannelReplyTest, FillsTheChannelPage) {
   const ChannelReplyCase& c = GetParam();

@@ -55,9 +55,11 @@ inline std::map<QString, QString> ControlStates(const TForm1& form) {
     return !o->objectName().isEmpty() && !o->objectName().startsWith("qt_");
   };
   for (const VclComboBox* box : form.findChildren<VclComboBox*>())
-    if (named(box)) states[box->objectName()] = QString("%1|%2").arg(box->ItemIndex()).arg(box->Text());
+    if (named(box))
+      states[box->objectName()] = QString("%1|%2").arg(box->ItemIndex()).arg(box->Text());
   for (const QLineEdit* edit : form.findChildren<QLineEdit*>())
-    if (named(edit) && !qobject_cast<QComboBox*>(edit->parent())) states[edit->objectName()] = edit->text();
+    if (named(edit) && !qobject_cast<QComboBox*>(edit->parent()))
+      states[edit->objectName()] = edit->text();
   for (const QLabel* label : form.findChildren<QLabel*>())
     if (named(label)) states[label->objectName()] = label->text();
   for (const QGroupBox* group : form.findChildren<QGroupBox*>())

@@ -24,13 +24,15 @@ class GatewayWindowTest : public FormTest {
     form->ComboBox17->SetItemIndex(0);
     form->ComboBox34->SetItemIndex(2);
     form->Edit1->setText("30");
-    for (VclComboBox* box : {form->FAMOUT1, form->FAMOUT3, form->FAMOUT5, form->FAMOUT7, form->FAMOUT9})
+    for (VclComboBox* box :
+         {form->FAMOUT1, form->FAMOUT3, form->FAMOUT5, form->FAMOUT7, form->FAMOUT9})
       box->SetItemIndex(1);
     form->GroupBox13->show();
     form->Edit4->setText("01 03 00");
     form->Edit5->setText("02");
-    for (VclComboBox* box : {form->RADCOM1, form->RADCOM3, form->RADCOM5, form->RADCOM7, form->READLG1,
-                             form->READLG3, form->READLG5, form->READLG7, form->ComboBox28, form->ComboBox29})
+    for (VclComboBox* box :
+         {form->RADCOM1, form->RADCOM3, form->RADCOM5, form->RADCOM7, form->READLG1, form->READLG3,
+          form->READLG5, form->READLG7, form->ComboBox28, form->ComboBox29})
       box->SetItemIndex(1);
     for (QLineEdit* edit : {form->READADR1, form->READADR3, form->READADR5, form->READADR7})
       edit->setText("12");
@@ -62,16 +64,18 @@ TEST_F(GatewayWindowTest, ChannelSwitchOnOpenSerialPortResetsThePagesAndQueriesO
   Choose(form->ComboBox41, 2);
 
   EXPECT_TRUE(messages.entries.empty());
-  const std::vector<QLabel*> labels{form->Label19, form->Label24, form->Label27, form->Label28, form->Label29};
+  const std::vector<QLabel*> labels{form->Label19, form->Label24, form->Label27, form->Label28,
+                                    form->Label29};
   const QStringList expectedLabels{"40021", "40023", "40025", "40027", "40029"};
   for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(labels[i]->text(), expectedLabels[i]);
   EXPECT_EQ(form->Edit19->text(), "20");
   EXPECT_EQ(form->Edit20->text(), "10");
   for (VclComboBox* box :
-       {form->ComboBox6, form->ComboBox16, form->ComboBox17, form->ComboBox34, form->FAMOUT1, form->FAMOUT3,
-        form->FAMOUT5, form->FAMOUT7, form->FAMOUT9, form->RADCOM1, form->RADCOM3, form->RADCOM5,
-        form->RADCOM7, form->READLG1, form->READLG3, form->READLG5, form->READLG7, form->ComboBox28,
-        form->ComboBox29, form->ComboBox7, form->ComboBox8, form->ComboBox9})
+       {form->ComboBox6, form->ComboBox16, form->ComboBox17, form->ComboBox34, form->FAMOUT1,
+        form->FAMOUT3,   form->FAMOUT5,    form->FAMOUT7,    form->FAMOUT9,    form->RADCOM1,
+        form->RADCOM3,   form->RADCOM5,    form->RADCOM7,    form->READLG1,    form->READLG3,
+        form->READLG5,   form->READLG7,    form->ComboBox28, form->ComboBox29, form->ComboBox7,
+        form->ComboBox8, form->ComboBox9})
     EXPECT_EQ(box->ItemIndex(), -1) << box->objectName().toStdString();
   for (QLineEdit* edit : {form->Edit1, form->Edit4, form->Edit5, form->READADR1, form->READADR3,
                           form->READADR5, form->READADR7, form->Edit14, form->Edit18, form->Edit6})
@@ -116,7 +120,8 @@ TEST_F(GatewayWindowTest, SecondSelectorCopiesTheChannelAndSetsOnlyTheLabels) {
   Choose(form->ComboBox30, 4);
 
   EXPECT_EQ(ChangedControls(before, ControlStates(*form)),
-            (QStringList{"ComboBox30", "ComboBox41", "Label19", "Label24", "Label27", "Label28", "Label29"}));
+            (QStringList{"ComboBox30", "ComboBox41", "Label19", "Label24", "Label27", "Label28",
+                         "Label29"}));
   EXPECT_EQ(form->ComboBox41->ItemIndex(), 4);
   EXPECT_EQ(form->ComboBox41->Text(), "5");
   EXPECT_EQ(form->Label19->text(), "40041");
@@ -127,7 +132,8 @@ TEST_F(GatewayWindowTest, SecondSelectorCopiesTheChannelAndSetsOnlyTheLabels) {
   // A typed channel that is no entry: ComboBox41 loses its selection, the labels stay.
   const auto labelled = ControlStates(*form);
   form->ComboBox30->SetText("9");
-  EXPECT_EQ(ChangedControls(labelled, ControlStates(*form)), (QStringList{"ComboBox30", "ComboBox41"}));
+  EXPECT_EQ(ChangedControls(labelled, ControlStates(*form)),
+            (QStringList{"ComboBox30", "ComboBox41"}));
   EXPECT_EQ(form->ComboBox41->ItemIndex(), -1);
   EXPECT_EQ(form->Label19->text(), "40041");
   EXPECT_TRUE(serial.writes.empty());
@@ -259,10 +265,10 @@ struct KeyCase {
 
 TEST_F(GatewayWindowTest, CoefficientFilterTakesDigitsPointMinusAndBackspaceUpToFiveCharacters) {
   const KeyCase cases[] = {
-      {"", u'0', true},      {"", u'9', true},      {"", u'.', true},       {"", u'-', true},
-      {"", u'a', false},     {"", u'+', false},     {"", u' ', false},      {"", u',', false},
-      {"", u'e', false},     {"1.00", u'2', true},  {"1.000", u'2', false}, {"1.000", u'.', false},
-      {"1.000", 8, true},    {"123456", 8, true},   {"123456", u'-', false}, {"1.000", u'x', false},
+      {"", u'0', true},   {"", u'9', true},     {"", u'.', true},        {"", u'-', true},
+      {"", u'a', false},  {"", u'+', false},    {"", u' ', false},       {"", u',', false},
+      {"", u'e', false},  {"1.00", u'2', true}, {"1.000", u'2', false},  {"1.000", u'.', false},
+      {"1.000", 8, true}, {"123456", 8, true},  {"123456", u'-', false}, {"1.000", u'x', false},
   };
   const std::vector<std::pair<FilteredEdit*, void (TForm1::*)(QChar&)>> filters{
       {form->XISHU1, &TForm1::XISHU1KeyPress},
@@ -275,7 +281,8 @@ TEST_F(GatewayWindowTest, CoefficientFilterTakesDigitsPointMinusAndBackspaceUpTo
       QChar key(c.key);
       (form.get()->*filter)(key);
       EXPECT_EQ(key, c.accepted ? QChar(c.key) : QChar())
-          << edit->objectName().toStdString() << " holding \"" << c.before << "\", key " << int(c.key);
+          << edit->objectName().toStdString() << " holding \"" << c.before << "\", key "
+          << int(c.key);
     }
   }
 }
@@ -308,16 +315,31 @@ TEST_F(GatewayWindowTest, InstrumentTypeZeroShowsAndClearsTheCustomGroupOthersOn
     EXPECT_EQ(form->GroupBox13->isHidden(), !c.shown) << "type " << c.type;
     QStringList expected{"ComboBox17", "GroupBox13"};
     if (c.shown)
-      expected << "ComboBox15" << "ComboBox28" << "ComboBox29" << "Edit4" << "Edit5" << "RADCOM1"
-               << "RADCOM3" << "RADCOM5" << "RADCOM7" << "READADR1" << "READADR3" << "READADR5"
-               << "READADR7" << "READLG1" << "READLG3" << "READLG5" << "READLG7";
+      expected << "ComboBox15"
+               << "ComboBox28"
+               << "ComboBox29"
+               << "Edit4"
+               << "Edit5"
+               << "RADCOM1"
+               << "RADCOM3"
+               << "RADCOM5"
+               << "RADCOM7"
+               << "READADR1"
+               << "READADR3"
+               << "READADR5"
+               << "READADR7"
+               << "READLG1"
+               << "READLG3"
+               << "READLG5"
+               << "READLG7";
     expected.sort();
     const auto after = ControlStates(*form);
     EXPECT_EQ(ChangedControls(before, after), expected) << "type " << c.type;
     if (c.shown) {
       for (const char* name : {"ComboBox15", "ComboBox28", "ComboBox29", "RADCOM1", "READLG7"})
         EXPECT_EQ(after.at(name), "-1|") << name;
-      for (const char* name : {"Edit4", "Edit5", "READADR1", "READADR7"}) EXPECT_EQ(after.at(name), "") << name;
+      for (const char* name : {"Edit4", "Edit5", "READADR1", "READADR7"})
+        EXPECT_EQ(after.at(name), "") << name;
     }
   }
   EXPECT_TRUE(serial.writes.empty());

@@ -222,11 +222,8 @@ TEST_F(HartPageTest, RefusedManualTextSendsNothing) {
     const char* typed;
     const char* message;
   } const cases[] = {
-      {"", "NO SPACK"},
-      {"0", "NO SPACK"},
-      {"01,02", "NO SPACK"},
-      {"02 8O", "Data eeore!"},
-      {"0a", "Data eeore!"},
+      {"", "NO SPACK"},         {"0", "NO SPACK"},     {"01,02", "NO SPACK"},
+      {"02 8O", "Data eeore!"}, {"0a", "Data eeore!"},
   };
   // The typed text is checked first: a bad preamble setting is not reached.
   form->Edit9->setText("abc");
@@ -311,11 +308,17 @@ TEST_F(HartPageTest, ShortOrForeignIdentityReplyFillsOnlyWhatArrived) {
   } const cases[] = {
       {"without checksum", full.substr(0, 23), {"38", "6", "5", "66051"}, {0x26, 6, 5, {1, 2, 3}}},
       {"device id cut", full.substr(0, 22), {"38", "6", "5", ""}, {0x26, 6, 5, earlier.deviceId}},
-      {"ends after preamble count", full.substr(0, 15), {"38", "6", "5", ""},
+      {"ends after preamble count",
+       full.substr(0, 15),
+       {"38", "6", "5", ""},
        {0x26, 6, 5, earlier.deviceId}},
-      {"ends after device type", full.substr(0, 14), {"38", "6", "", ""},
+      {"ends after device type",
+       full.substr(0, 14),
+       {"38", "6", "", ""},
        {0x26, 6, earlier.preambleCount, earlier.deviceId}},
-      {"ends after manufacturer id", full.substr(0, 13), {"38", "", "", ""},
+      {"ends after manufacturer id",
+       full.substr(0, 13),
+       {"38", "", "", ""},
        {0x26, earlier.deviceType, earlier.preambleCount, earlier.deviceId}},
       {"marker only", full.substr(0, 12), {"", "", "", ""}, earlier},
       {"too short for a marker", full.substr(0, 4), {"", "", "", ""}, earlier},
@@ -324,8 +327,8 @@ TEST_F(HartPageTest, ShortOrForeignIdentityReplyFillsOnlyWhatArrived) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The earlier reply is longer than this one: none of its bytes may show through.
-    decodeIdentity(IdentityReply(earlier.manufacturerId, earlier.deviceType,
-                                 earlier.preambleCount, {0x44, 0x55, 0x66}));
+    decodeIdentity(IdentityReply(earlier.manufacturerId, earlier.deviceType, earlier.preambleCount,
+                                 {0x44, 0x55, 0x66}));
     ASSERT_EQ(form->Edit32->text(), QString::number(0x445566));
 
     form->Button7->click();
@@ -334,7 +337,8 @@ TEST_F(HartPageTest, ShortOrForeignIdentityReplyFillsOnlyWhatArrived) {
 
     const auto fields = identityFields();
     for (std::size_t i = 0; i < fields.size(); ++i)
-      EXPECT_EQ(fields[i]->text().toStdString(), c.fields[i]) << fields[i]->objectName().toStdString();
+      EXPECT_EQ(fields[i]->text().toStdString(), c.fields[i])
+          << fields[i]->objectName().toStdString();
     EXPECT_EQ(form->HartIdentity.manufacturerId, c.identity.manufacturerId);
     EXPECT_EQ(form->HartIdentity.deviceType, c.identity.deviceType);
     EXPECT_EQ(form->HartIdentity.preambleCount, c.identity.preambleCount);
@@ -375,19 +379,30 @@ TEST_F(HartPageTest, DynamicVariablesReplyFillsValuesAndUnits) {
     std::array<int, 4> units;           // ComboBox3, ComboBox31, ComboBox32, ComboBox33
   } const cases[] = {
       {"byte count 26", full, {"100", "1.1000000", "123.45600", "-2.5"}, {12, 75, 76, 55}},
-      {"byte count 11", DynamicReply(11, kFourVariables), {"100", "", "", ""},
+      {"byte count 11",
+       DynamicReply(11, kFourVariables),
+       {"100", "", "", ""},
        {12, kEarlier, kEarlier, kEarlier}},
-      {"byte count 12", DynamicReply(12, kFourVariables), {"100", "1.1000000", "", ""},
+      {"byte count 12",
+       DynamicReply(12, kFourVariables),
+       {"100", "1.1000000", "", ""},
        {12, 75, kEarlier, kEarlier}},
-      {"byte count 21", DynamicReply(21, kFourVariables), {"100", "1.1000000", "123.45600", ""},
+      {"byte count 21",
+       DynamicReply(21, kFourVariables),
+       {"100", "1.1000000", "123.45600", ""},
        {12, 75, 76, kEarlier}},
       {"NaN, signalling NaN and infinities",
-       DynamicReply(26, {{{7, "7F C0 00 00"}, {8, "7F A0 00 00"}, {75, "7F 80 00 00"},
-                          {1, "FF 80 00 00"}}}),
-       {"NAN", "NAN", "INF", "-INF"}, {6, 7, 76, 0}},
-      {"cut after the second value", full.substr(0, 4 + 25), {"100", "1.1000000", "", ""},
+       DynamicReply(
+           26, {{{7, "7F C0 00 00"}, {8, "7F A0 00 00"}, {75, "7F 80 00 00"}, {1, "FF 80 00 00"}}}),
+       {"NAN", "NAN", "INF", "-INF"},
+       {6, 7, 76, 0}},
+      {"cut after the second value",
+       full.substr(0, 4 + 25),
+       {"100", "1.1000000", "", ""},
        {12, 75, kEarlier, kEarlier}},
-      {"a command-0 reply", IdentityReply(0x26, 0x06, 5, {1, 2, 3}), {"", "", "", ""},
+      {"a command-0 reply",
+       IdentityReply(0x26, 0x06, 5, {1, 2, 3}),
+       {"", "", "", ""},
        {kEarlier, kEarlier, kEarlier, kEarlier}},
   };
   for (const Case& c : cases) {

@@ -12,8 +12,7 @@
 namespace kv::test {
 namespace {
 
-const QString kLinkTimeout =
-    "Connection timeout, please contact Veltrax Electronics0419-55501627!";
+const QString kLinkTimeout = "Connection timeout, please contact Veltrax Electronics0419-55501627!";
 
 class LinkCycleTest : public FormTest {
  protected:
@@ -215,7 +214,7 @@ TEST_F(LinkCycleTest, ReplyInTwoChunksIsShownAndDecodedFromTheSecond) {
   EXPECT_EQ(memo(), "rest");
   EXPECT_EQ(form->Request.RxText, "rest");
   EXPECT_EQ(form->Request.PendingRequest, RequestKind::None);  // decoded right after the intake
-  EXPECT_EQ(enabledLinkCheckButtons(), 0);  // the decoder saw "rest", not "QV:"
+  EXPECT_EQ(enabledLinkCheckButtons(), 0);                     // the decoder saw "rest", not "QV:"
 }
 
 enum class Link { Serial, Tcp };
@@ -288,7 +287,8 @@ TEST_F(LinkCycleTest, ReadEventWithNothingLeftChangesNothing) {
   EXPECT_EQ(form->Request.RxText, "one");
 }
 
-// ---- Decoder tick and link check -----------------------------------------------------------------
+// ---- Decoder tick and link check
+// -----------------------------------------------------------------
 
 struct LinkCheckReplyCase {
   std::string reply;

@@ -25,7 +25,9 @@ struct OpenCase {
   int expectedParity;
 };
 
-void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.expectedPort << ' ' << c.expectedBaud; }
+void PrintTo(const OpenCase& c, std::ostream* os) {
+  *os << c.expectedPort << ' ' << c.expectedBaud;
+}
 
 class SerialOpenTest : public FormTest, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -92,12 +94,12 @@ TEST_P(SerialOpenFailureTest, ShowsTheErrorBoxAndLeavesThePortClosed) {
   EXPECT_TRUE(form->SerialOpen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, SerialOpenFailureTest,
-    ::testing::Values(OpenFailureCase{"Error opening serial port", "Error opening serial port."},
-                      // a blank sorts before the full stop: none is added
-                      OpenFailureCase{"File handle is not a comm handle ",
-                                      "File handle is not a comm handle "}));
+INSTANTIATE_TEST_SUITE_P(Errors, SerialOpenFailureTest,
+                         ::testing::Values(OpenFailureCase{"Error opening serial port",
+                                                           "Error opening serial port."},
+                                           // a blank sorts before the full stop: none is added
+                                           OpenFailureCase{"File handle is not a comm handle ",
+                                                           "File handle is not a comm handle "}));
 
 TEST_F(LinkHandlersTest, BaudRateThatIsNoIntegerEndsTheOpenWithTheConversionError) {
   form->ComboBox11->SetText("96OO");
@@ -257,51 +259,64 @@ void Connect(FakeTcpClient&, TForm1& form) { form.Button8->click(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Events, SocketStatusTest,
-    ::testing::Values(
-        StatusCase{"Connecting", Connect, "connecting!", true, {}},
-        StatusCase{"Connected",
-                   [](FakeTcpClient& tcp, TForm1& form) {
-                     Connect(tcp, form);
-                     tcp.acceptConnection();
-                   },
-                   "connected", true, {}},
-        StatusCase{"PeerCloses",
-                   [](FakeTcpClient& tcp, TForm1& form) {
-                     Connect(tcp, form);
-                     tcp.acceptConnection();
-                     tcp.peerDisconnect();
-                   },
-                   "already disconnected", false, {}},
-        StatusCase{"OperatorDisconnects",
-                   [](FakeTcpClient& tcp, TForm1& form) {
-                     Connect(tcp, form);
-                     tcp.acceptConnection();
-                     form.Button11->click();
-                   },
-                   "disconnected state", false, {}},
-        StatusCase{"DisconnectWhileIdle",
-                   [](FakeTcpClient&, TForm1& form) { form.Button11->click(); },
-                   "disconnected state", false, {}},
-        StatusCase{"Refused",
-                   [](FakeTcpClient& tcp, TForm1& form) {
-                     Connect(tcp, form);
-                     tcp.fail(111);
-                   },
-                   "connection failed", false, {"Asynchronous socket error 111."}},
-        StatusCase{"ReconnectAfterRefusal",
-                   [](FakeTcpClient& tcp, TForm1& form) {
-                     Connect(tcp, form);
-                     tcp.fail(111);
-                     Connect(tcp, form);
-                   },
-                   "connecting!", true, {"Asynchronous socket error 111."}},
-        StatusCase{"BrokenConnection",
-                   [](FakeTcpClient& tcp, TForm1& form) {
-                     Connect(tcp, form);
-                     tcp.acceptConnection();
-                     tcp.fail(104);
-                   },
-                   "connection failed", false, {"Asynchronous socket error 104."}}),
+    ::testing::Values(StatusCase{"Connecting", Connect, "connecting!", true, {}},
+                      StatusCase{"Connected",
+                                 [](FakeTcpClient& tcp, TForm1& form) {
+                                   Connect(tcp, form);
+                                   tcp.acceptConnection();
+                                 },
+                                 "connected",
+                                 true,
+                                 {}},
+                      StatusCase{"PeerCloses",
+                                 [](FakeTcpClient& tcp, TForm1& form) {
+                                   Connect(tcp, form);
+                                   tcp.acceptConnection();
+                                   tcp.peerDisconnect();
+                                 },
+                                 "already disconnected",
+                                 false,
+                                 {}},
+                      StatusCase{"OperatorDisconnects",
+                                 [](FakeTcpClient& tcp, TForm1& form) {
+                                   Connect(tcp, form);
+                                   tcp.acceptConnection();
+                                   form.Button11->click();
+                                 },
+                                 "disconnected state",
+                                 false,
+                                 {}},
+                      StatusCase{"DisconnectWhileIdle",
+                                 [](FakeTcpClient&, TForm1& form) { form.Button11->click(); },
+                                 "disconnected state",
+                                 false,
+                                 {}},
+                      StatusCase{"Refused",
+                                 [](FakeTcpClient& tcp, TForm1& form) {
+                                   Connect(tcp, form);
+                                   tcp.fail(111);
+                                 },
+                                 "connection failed",
+                                 false,
+                                 {"Asynchronous socket error 111."}},
+                      StatusCase{"ReconnectAfterRefusal",
+                                 [](FakeTcpClient& tcp, TForm1& form) {
+                                   Connect(tcp, form);
+                                   tcp.fail(111);
+                                   Connect(tcp, form);
+                                 },
+                                 "connecting!",
+                                 true,
+                                 {"Asynchronous socket error 111."}},
+                      StatusCase{"BrokenConnection",
+                                 [](FakeTcpClient& tcp, TForm1& form) {
+                                   Connect(tcp, form);
+                                   tcp.acceptConnection();
+                                   tcp.fail(104);
+                                 },
+                                 "connection failed",
+                                 false,
+                                 {"Asynchronous socket error 104."}}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 // While a reply is taken in, network events wait; the operator's own disconnect does not.
@@ -320,8 +335,8 @@ TEST_F(LinkHandlersTest, AnEarlierConnectionsLateCloseDoesNotDropANewConnection)
   selectLink(1);
   connectTcp();
   tcp.arrive("QV:1.0");
-  tcp.peerDisconnect();     // waits behind the intake
-  form->Button8->click();   // the operator connects again meanwhile
+  tcp.peerDisconnect();    // waits behind the intake
+  form->Button8->click();  // the operator connects again meanwhile
   ASSERT_TRUE(tcp.active());
   clock.advance(1000);
   EXPECT_TRUE(tcp.active());

@@ -189,12 +189,9 @@ TEST_F(CalculatorTest, ShowsTheSingleValueOfFourBytes) {
     const char* typed;
     const char* shown;
   } const cases[] = {
-      {"41 20 00 00", "10"},
-      {"3F 8C CC CD", "1.10000002"},
-      {"41 20", "10"},
-      {"FF 80 00 00", "-INF"},
-      {"7F A0 00 00", "NAN"},        // a signalling NaN
-      {"00 00 00 01", "1.40129846"},  // the exponent is lost in the cut
+      {"41 20 00 00", "10"},         {"3F 8C CC CD", "1.10000002"}, {"41 20", "10"},
+      {"FF 80 00 00", "-INF"},       {"7F A0 00 00", "NAN"},  // a signalling NaN
+      {"00 00 00 01", "1.40129846"},                          // the exponent is lost in the cut
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -26,12 +26,12 @@
 
 #include "app/form.h"
 #include "codec/hex_display.h"
-#include "support/hex_bytes.h"
-#include "support/qt_print.h"
 #include "link/qt_clock.h"
 #include "link/qt_serial_link.h"
 #include "link/qt_tcp_client.h"
 #include "support/form_fixture.h"
+#include "support/hex_bytes.h"
+#include "support/qt_print.h"
 #include "support/recording_sinks.h"
 
 namespace kv::test {
@@ -45,7 +45,9 @@ constexpr int kWaitMs = 8000;  // generous: the machine is shared
 
 constexpr int kSlaveId = 1;
 constexpr int kRegisterCount = 16;
-std::uint16_t RegisterValue(int address) { return static_cast<std::uint16_t>(0x1200 + 0x0111 * address); }
+std::uint16_t RegisterValue(int address) {
+  return static_cast<std::uint16_t>(0x1200 + 0x0111 * address);
+}
 
 // The register bytes of a read reply, as hex text, most significant byte first.
 std::string RegistersHex(int start, int count) {

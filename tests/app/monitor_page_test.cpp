@@ -3,12 +3,14 @@
 // table shows the instruments' values; Stop, and an operator command on the original pages,
 // end it and the page says which; the recording gets a line per poll as it comes; the chart's
 // lines stay within their bound however many polls come.
+#include "app/monitor/monitor_page.h"
+
+#include <gtest/gtest.h>
+
 #include <QChartView>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include "app/monitor/monitor_page.h"
 #include "app/widgets/lazy_page.h"
 #include "modbus/read_request.h"
 #include "support/config_sample.h"
@@ -82,8 +84,8 @@ class MonitorPageTest : public FormTest {
   // The channel page shows channel 1 with its formats chosen: the page need not ask for them.
   void showChannel1OnTheChannelPage() {
     form->ComboBox41->SetItemIndex(0);
-    for (VclComboBox* format : {form->FAMOUT1, form->FAMOUT3, form->FAMOUT5, form->FAMOUT7,
-                                form->FAMOUT9})
+    for (VclComboBox* format :
+         {form->FAMOUT1, form->FAMOUT3, form->FAMOUT5, form->FAMOUT7, form->FAMOUT9})
       format->SetItemIndex(0);
   }
 };
@@ -186,8 +188,9 @@ TEST_F(MonitorPageTest, TheRecordingHasTheTitlesAndALineForEachPollAsItComes) {
   page()->MonitorRecord->click();
   EXPECT_EQ(page()->MonitorRecord->text(), "Stop recording");
   EXPECT_FALSE(page()->MonitorChannels[0]->isEnabled());  // its columns are its channels
-  EXPECT_EQ(lines().value(0), "time,CH1 Current,CH1 Variable_1,CH1 Variable_2,CH1 Variable_3,"
-                              "CH1 Variable_4,status");
+  EXPECT_EQ(lines().value(0),
+            "time,CH1 Current,CH1 Variable_1,CH1 Variable_2,CH1 Variable_3,"
+            "CH1 Variable_4,status");
 
   page()->MonitorInterval->setCurrentText("as fast as possible");
   page()->MonitorStart->click();

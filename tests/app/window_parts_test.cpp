@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <functional>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "app/launcher.h"
@@ -43,16 +43,21 @@ class PartsTest : public ::testing::Test {
 
 TEST_F(PartsTest, SelectionSetByTheProgramRunsNoChangeHandler) {
   struct Case {
-    int start;       // selection before; -1 with the text "typed"
-    int index;       // SetItemIndex argument
-    int expected;    // selection after
-    QString text;    // text after
+    int start;     // selection before; -1 with the text "typed"
+    int index;     // SetItemIndex argument
+    int expected;  // selection after
+    QString text;  // text after
   };
   const Case cases[] = {
-      {-1, 2, 2, "COM3"},  {1, 3, 3, "COM4"},     {1, 0, 0, "COM1"},
-      {2, -1, -1, ""},     {2, 4, -1, ""},        {2, -7, -1, ""},
+      {-1, 2, 2, "COM3"},
+      {1, 3, 3, "COM4"},
+      {1, 0, 0, "COM1"},
+      {2, -1, -1, ""},
+      {2, 4, -1, ""},
+      {2, -7, -1, ""},
       // A box without a selection keeps what it shows.
-      {-1, -1, -1, "typed"}, {-1, 99, -1, "typed"},
+      {-1, -1, -1, "typed"},
+      {-1, 99, -1, "typed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " -> " << c.index);
@@ -219,8 +224,12 @@ SeenBox ShowAndRead(const std::function<void()>& show) {
   QObject::connect(&poll, &QTimer::timeout, [&seen] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || seen.seen) return;
-    seen = {box->windowTitle(), box->text(), box->icon(), box->isModal(),
-            box->button(QMessageBox::Ok) != nullptr, true};
+    seen = {box->windowTitle(),
+            box->text(),
+            box->icon(),
+            box->isModal(),
+            box->button(QMessageBox::Ok) != nullptr,
+            true};
     if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
       ok->click();
     } else {
@@ -245,8 +254,10 @@ TEST_F(PartsTest, MessageBoxesAreModalTitledWithTheProgramAndCloseWithOk) {
                         Case{true, "Error opening serial port.", QMessageBox::Critical}}) {
     SCOPED_TRACE(c.text.toStdString());
     const SeenBox box = ShowAndRead([&] {
-      if (c.error) sink.showError(c.text);
-      else sink.showMessage(c.text);
+      if (c.error)
+        sink.showError(c.text);
+      else
+        sink.showMessage(c.text);
     });
     ASSERT_TRUE(box.seen);
     EXPECT_EQ(box.title, "KV730-R");

@@ -25,6 +25,8 @@ class WindowTest : public FormTest {
  protected:
   // The window's member controls, by their names.
   std::vector<std::pair<const char*, QWidget*>> members() const {
+    // A dense list of names, kept as written.
+    // clang-format off
 #define M(name) {#name, form->name}
     return {
         M(Image1), M(Label41), M(Label76), M(Label6), M(Label82), M(Label8), M(Label16),
@@ -55,6 +57,7 @@ class WindowTest : public FormTest {
         M(Image2), M(Image3),
     };
 #undef M
+    // clang-format on
   }
 
   template <class W>
@@ -128,9 +131,10 @@ TEST_F(WindowTest, WindowFrameAndPages) {
   EXPECT_EQ(form->Memo10->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(form->Memo10->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
-  const QStringList titles = {"System Parameter", "Transparent Mode",
-                              "MODBUS Parameter Configuration", "4-Wiring Diagram",
-                              "2-Wiring Diagram", "Commissioning", "Gateway", "Monitor"};
+  const QStringList titles = {
+      "System Parameter", "Transparent Mode", "MODBUS Parameter Configuration",
+      "4-Wiring Diagram", "2-Wiring Diagram", "Commissioning",
+      "Gateway",          "Monitor"};
   ASSERT_EQ(form->PageControl1->count(), titles.size());
   for (int i = 0; i < titles.size(); ++i) EXPECT_EQ(form->PageControl1->tabText(i), titles[i]);
   EXPECT_EQ(form->PageControl1->currentIndex(), 0);
@@ -164,15 +168,14 @@ TEST_F(WindowTest, WindowFrameAndPages) {
       {form->GroupBox20, {form->Edit10, form->Button20}},
       {form->GroupBox3,
        {form->ComboBox41, form->Button5, form->ComboBox6, form->ComboBox16, form->ComboBox17,
-        form->ComboBox34, form->Edit1, form->Button10, form->Label68, form->Label29,
-        form->FAMOUT1, form->FAMOUT9, form->Button21, form->XISHU1, form->XISHU4,
-        form->Button15}},
+        form->ComboBox34, form->Edit1, form->Button10, form->Label68, form->Label29, form->FAMOUT1,
+        form->FAMOUT9, form->Button21, form->XISHU1, form->XISHU4, form->Button15}},
       {form->GroupBox13,
        {form->ComboBox28, form->Edit4, form->Button17, form->ComboBox29, form->Edit5,
         form->Button18, form->GroupBox16}},
       {form->GroupBox16,
-       {form->RADCOM1, form->RADCOM7, form->READADR1, form->READADR7, form->READLG1,
-        form->READLG7, form->ComboBox15, form->Button12}},
+       {form->RADCOM1, form->RADCOM7, form->READADR1, form->READADR7, form->READLG1, form->READLG7,
+        form->ComboBox15, form->Button12}},
       {form->GroupBox19, {form->Edit18, form->Edit19, form->Edit20, form->Button4}},
       {form->GroupBox12, {form->Edit7, form->Edit22, form->Button13}},
   };
@@ -211,9 +214,11 @@ TEST_F(WindowTest, PlacesOfTheDrawnControls) {
   for (const auto& [widget, rect] : places)
     EXPECT_EQ(widget->geometry(), rect) << widget->objectName().toStdString();
 
-  const std::vector<std::pair<QWidget*, QPoint>> corners = {
-      {form->Label40, {24, 528}}, {form->Label60, {16, 552}}, {form->Label4, {32, 16}},
-      {form->CheckBox1, {32, 360}}, {form->CheckBox2, {32, 376}}};
+  const std::vector<std::pair<QWidget*, QPoint>> corners = {{form->Label40, {24, 528}},
+                                                            {form->Label60, {16, 552}},
+                                                            {form->Label4, {32, 16}},
+                                                            {form->CheckBox1, {32, 360}},
+                                                            {form->CheckBox2, {32, 376}}};
   for (const auto& [widget, corner] : corners)
     EXPECT_EQ(widget->pos(), corner) << widget->objectName().toStdString();
 
@@ -229,39 +234,102 @@ TEST_F(WindowTest, PlacesOfTheDrawnControls) {
 TEST_F(WindowTest, CaptionsAndTextsAtStart) {
   const std::vector<std::pair<const char*, const char*>> texts = {
       {"Label41", "KV730-R HART Converter Configurat"},
-      {"Label76", "sales@example.com"}, {"Label6", "0419-55501627"}, {"Label82", "www.example.com"},
-      {"Label8", ""}, {"Label16", ""},
-      {"Label40", "Send Buffer:"}, {"Edit8", ""}, {"Label60", "Receive Buffer:"}, {"Memo10", ""},
+      {"Label76", "sales@example.com"},
+      {"Label6", "0419-55501627"},
+      {"Label82", "www.example.com"},
+      {"Label8", ""},
+      {"Label16", ""},
+      {"Label40", "Send Buffer:"},
+      {"Edit8", ""},
+      {"Label60", "Receive Buffer:"},
+      {"Memo10", ""},
       {"Button26", "Clear Buffer"},
-      {"Label4", "Communication Mode:"}, {"GroupBox1", "Serial Port Parameters"},
+      {"Label4", "Communication Mode:"},
+      {"GroupBox1", "Serial Port Parameters"},
       {"GroupBox4", "Internet Parameter Configuration"},
-      {"GroupBox18", "RS485 Serial Port Parameters"}, {"GroupBox15", ""}, {"GroupBox7", ""},
-      {"GroupBox14", ""}, {"FactoryGroup", ""}, {"Button1", "Open"},
-      {"Edit2", "192.168.0.88"}, {"Edit34", "7000"}, {"Label146", "***"},
-      {"Button8", "Connect"}, {"Button11", "Disconnect"}, {"Button14", "Gateway Parameter Query"},
-      {"Button9", "Set"}, {"Edit14", ""}, {"Button29", "Set"}, {"Button24", "Set"}, {"Edit6", ""},
-      {"Button27", "Set"}, {"PCBSN", "00000000"}, {"Button60", "Set"}, {"CheckBox1", "COM_RTS"},
-      {"CheckBox2", "COM_DTR"}, {"Button30", "Parameter Initialization"},
-      {"Button6", "Communication Query"}, {"Button23", "System Parameters"},
-      {"GroupBox5", ""}, {"GroupBox20", ""}, {"GroupBox8", "HART Device Basic Parameters"},
-      {"GroupBox10", "Universal HART Real-Time Data"}, {"Button3", "Set"}, {"Edit9", "6"},
-      {"Edit28", ""}, {"Edit29", ""}, {"Edit31", ""}, {"Edit32", ""},
-      {"Button7", "HART Device Parameter Query"}, {"Edit25", ""}, {"Edit26", ""}, {"Edit27", ""},
-      {"Edit30", ""}, {"Button16", "HART Command Query"}, {"Edit10", ""}, {"Button20", "send"},
-      {"GroupBox3", ""}, {"Button5", "Channel Test"}, {"Edit1", ""}, {"Button10", "Set"},
-      {"Label68", "Current(RTU_ADR)"}, {"Label19", "40001:"},
-      {"Label69", "Variable_1(RTU_ADR)"}, {"Label24", "40003:"},
-      {"Label70", "Variable_2(RTU_ADR)"}, {"Label27", "40005:"},
-      {"Label71", "Variable_3(RTU_ADR)"}, {"Label28", "40007:"},
-      {"Label72", "Variable_4(RTU_ADR)"}, {"Label29", "40009:"}, {"Button21", "Set"},
-      {"XISHU1", "1.000"}, {"XISHU2", "1.000"}, {"XISHU3", "1.000"}, {"XISHU4", "1.000"},
-      {"Button15", "Set"}, {"GroupBox13", "Custom HART Command Parsing"}, {"Edit4", ""},
-      {"Button17", "Set"}, {"Edit5", ""}, {"Button18", "Set"},
-      {"GroupBox16", "Custom Data Parsing Format"}, {"READADR1", ""}, {"READADR3", ""},
-      {"READADR5", ""}, {"READADR7", ""}, {"Button12", "Set"},
-      {"GroupBox19", "Modbus Communication Test"}, {"Edit18", "001"}, {"Edit19", "00"},
-      {"Edit20", "10"}, {"Button4", "MODBUS Comm Test"}, {"GroupBox12", "IEE754 Calculation"},
-      {"Edit7", ""}, {"Edit22", ""}, {"Button13", "Calculation"},
+      {"GroupBox18", "RS485 Serial Port Parameters"},
+      {"GroupBox15", ""},
+      {"GroupBox7", ""},
+      {"GroupBox14", ""},
+      {"FactoryGroup", ""},
+      {"Button1", "Open"},
+      {"Edit2", "192.168.0.88"},
+      {"Edit34", "7000"},
+      {"Label146", "***"},
+      {"Button8", "Connect"},
+      {"Button11", "Disconnect"},
+      {"Button14", "Gateway Parameter Query"},
+      {"Button9", "Set"},
+      {"Edit14", ""},
+      {"Button29", "Set"},
+      {"Button24", "Set"},
+      {"Edit6", ""},
+      {"Button27", "Set"},
+      {"PCBSN", "00000000"},
+      {"Button60", "Set"},
+      {"CheckBox1", "COM_RTS"},
+      {"CheckBox2", "COM_DTR"},
+      {"Button30", "Parameter Initialization"},
+      {"Button6", "Communication Query"},
+      {"Button23", "System Parameters"},
+      {"GroupBox5", ""},
+      {"GroupBox20", ""},
+      {"GroupBox8", "HART Device Basic Parameters"},
+      {"GroupBox10", "Universal HART Real-Time Data"},
+      {"Button3", "Set"},
+      {"Edit9", "6"},
+      {"Edit28", ""},
+      {"Edit29", ""},
+      {"Edit31", ""},
+      {"Edit32", ""},
+      {"Button7", "HART Device Parameter Query"},
+      {"Edit25", ""},
+      {"Edit26", ""},
+      {"Edit27", ""},
+      {"Edit30", ""},
+      {"Button16", "HART Command Query"},
+      {"Edit10", ""},
+      {"Button20", "send"},
+      {"GroupBox3", ""},
+      {"Button5", "Channel Test"},
+      {"Edit1", ""},
+      {"Button10", "Set"},
+      {"Label68", "Current(RTU_ADR)"},
+      {"Label19", "40001:"},
+      {"Label69", "Variable_1(RTU_ADR)"},
+      {"Label24", "40003:"},
+      {"Label70", "Variable_2(RTU_ADR)"},
+      {"Label27", "40005:"},
+      {"Label71", "Variable_3(RTU_ADR)"},
+      {"Label28", "40007:"},
+      {"Label72", "Variable_4(RTU_ADR)"},
+      {"Label29", "40009:"},
+      {"Button21", "Set"},
+      {"XISHU1", "1.000"},
+      {"XISHU2", "1.000"},
+      {"XISHU3", "1.000"},
+      {"XISHU4", "1.000"},
+      {"Button15", "Set"},
+      {"GroupBox13", "Custom HART Command Parsing"},
+      {"Edit4", ""},
+      {"Button17", "Set"},
+      {"Edit5", ""},
+      {"Button18", "Set"},
+      {"GroupBox16", "Custom Data Parsing Format"},
+      {"READADR1", ""},
+      {"READADR3", ""},
+      {"READADR5", ""},
+      {"READADR7", ""},
+      {"Button12", "Set"},
+      {"GroupBox19", "Modbus Communication Test"},
+      {"Edit18", "001"},
+      {"Edit19", "00"},
+      {"Edit20", "10"},
+      {"Button4", "MODBUS Comm Test"},
+      {"GroupBox12", "IEE754 Calculation"},
+      {"Edit7", ""},
+      {"Edit22", ""},
+      {"Button13", "Calculation"},
       {"Button31", "MODBUS_RTU parameters"},
   };
   for (const auto& [name, text] : texts) {
@@ -277,17 +345,50 @@ TEST_F(WindowTest, CaptionsAndTextsAtStart) {
   QStringList captions;
   for (const QLabel* label : form->findChildren<QLabel*>())
     if (label->objectName().isEmpty()) captions << label->text();
-  for (const char* caption :
-       {"Serial Port:", "Baud:", "Parity:", "Target IP Address:", "Port Number:",
-        "MODBUS_Slave_Adr:", "Working Mode:", "Meter Polling Interval:", " *10 ms", "PCBSN:",
-        "inspector:", "HART Address:", "HART Command Mode:", "Preamble Length:",
-        "Manufacturing ID:", "Sensor type:", "Preamble Byte Count:", "Sensor Serial Number:",
-        "Current_Variable_1:", "Current_Variable_4:", "Unit:", "Manual HART Command:",
-        "(Auto Generated checksum)", "Meter ID:", "Enable:", "Read Mode:", "Instrument Type:",
-        "Buffer Clear Time:", "S", "Variable 1 Coefficient", "Variable 4 Coefficient",
-        "Read Meter Command 1:", "Read Meter Command 2:", "Command Number", "Star_Adr",
-        "Data Length", "Variable_1:", "Variable_4:", "Address Bits:", "MODBUS Slave Address:",
-        "MODBUS Start Address:", "Read Data Length:", "Data Format HEX(FF FF FF FF):", "Value:"})
+  for (const char* caption : {"Serial Port:",
+                              "Baud:",
+                              "Parity:",
+                              "Target IP Address:",
+                              "Port Number:",
+                              "MODBUS_Slave_Adr:",
+                              "Working Mode:",
+                              "Meter Polling Interval:",
+                              " *10 ms",
+                              "PCBSN:",
+                              "inspector:",
+                              "HART Address:",
+                              "HART Command Mode:",
+                              "Preamble Length:",
+                              "Manufacturing ID:",
+                              "Sensor type:",
+                              "Preamble Byte Count:",
+                              "Sensor Serial Number:",
+                              "Current_Variable_1:",
+                              "Current_Variable_4:",
+                              "Unit:",
+                              "Manual HART Command:",
+                              "(Auto Generated checksum)",
+                              "Meter ID:",
+                              "Enable:",
+                              "Read Mode:",
+                              "Instrument Type:",
+                              "Buffer Clear Time:",
+                              "S",
+                              "Variable 1 Coefficient",
+                              "Variable 4 Coefficient",
+                              "Read Meter Command 1:",
+                              "Read Meter Command 2:",
+                              "Command Number",
+                              "Star_Adr",
+                              "Data Length",
+                              "Variable_1:",
+                              "Variable_4:",
+                              "Address Bits:",
+                              "MODBUS Slave Address:",
+                              "MODBUS Start Address:",
+                              "Read Data Length:",
+                              "Data Format HEX(FF FF FF FF):",
+                              "Value:"})
     EXPECT_TRUE(captions.contains(caption)) << caption;
 }
 
@@ -307,8 +408,8 @@ TEST_F(WindowTest, ListsAndTheirStateAfterStartUp) {
   struct Case {
     const char* name;
     QStringList items;
-    int index;        // selected item after start-up
-    const char* text; // what the box shows
+    int index;         // selected item after start-up
+    const char* text;  // what the box shows
   };
   const std::vector<Case> cases = {
       {"ComboBox2", {"Serial Port", "IP Ethernet"}, 0, "Serial Port"},
@@ -320,7 +421,8 @@ TEST_F(WindowTest, ListsAndTheirStateAfterStartUp) {
       {"ComboBox7", {"Transparent Mode", "MODBUS_RTU Mode"}, 0, "Transparent Mode"},
       {"JIANZHI",
        {"001", "002", "003", "004", "005", "006", "008", "009", "101", "102", "103", "104"},
-       0, "001"},
+       0,
+       "001"},
       {"ComboBox30", channels, -1, "1"},
       {"ComboBox42", {"Master Mode", "Secondary Master Mode"}, 0, "Master Mode"},
       {"ComboBox41", channels, 0, "1"},
@@ -330,7 +432,8 @@ TEST_F(WindowTest, ListsAndTheirStateAfterStartUp) {
        {"0)Custom_Meter", "1)Currency_Meter", "2)KROHEN_HIFC070", "3)KROHEN_IFC300",
         "4)KROEN_IFC090", "5)Siemens_MG500", "6)Siemens_FUS010", "7)Siemens_MASS600",
         "8)ABB_FIX100", "9)ABB_FMT200", "10)MP3", "11)HT56", "12)F56", "13)3051AMV"},
-       0, "0)Custom_Meter"},
+       0,
+       "0)Custom_Meter"},
       {"ComboBox34", {"4", "5", "6", "7", "8", "9"}, -1, ""},
       {"FAMOUT1", formats2, -1, ""},
       {"FAMOUT3", formats4, -1, ""},
@@ -405,8 +508,8 @@ TEST_F(WindowTest, StartUpStateOfLinksTimersAndButtons) {
     if (!form->Commissioning->isAncestorOf(button)) buttons.append(button);
   EXPECT_EQ(buttons.size(), 27);
   for (const QPushButton* button : buttons) {
-    const bool network = button == form->Button8 || button == form->Button11 ||
-                         button == form->Button14;
+    const bool network =
+        button == form->Button8 || button == form->Button11 || button == form->Button14;
     EXPECT_EQ(button->isEnabled(), !network) << button->objectName().toStdString();
   }
   EXPECT_FALSE(form->GroupBox13->isHidden());  // instrument type 0
@@ -609,10 +712,10 @@ TEST_F(WindowTest, CaptionsFitAndControlsDoNotOverlap) {
         QStyleOptionComboBox option;
         option.initFrom(combo);
         option.editable = combo->isEditable();
-        const int field = combo->style()
-                              ->subControlRect(QStyle::CC_ComboBox, &option,
-                                               QStyle::SC_ComboBoxEditField, combo)
-                              .width();
+        const int field =
+            combo->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                .width();
         for (int item = 0; item < combo->count(); ++item)
           fits(combo, combo->itemText(item).trimmed(), field);
       }

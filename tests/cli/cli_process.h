@@ -1,11 +1,12 @@
 // kv730r-cli as the technician runs it: a process with arguments, its exit code and what it
 // wrote, never waited for longer than a bound; and a simulator to run it against on either link.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <string>
 
 #include "support/sim_process.h"

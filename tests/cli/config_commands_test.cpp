@@ -22,10 +22,10 @@ TEST_P(CliConfig, AFreshSimulatorReadsAsAFullyKnownConfiguration) {
   EXPECT_TRUE(read.version);
   EXPECT_EQ(read.channels[7].instrumentType, gw::kCustomMeter);
   EXPECT_TRUE(loaded.file->readAt.isValid());
-  EXPECT_EQ(loaded.file->link, GetParam() == Link::Tcp
-                                   ? QStringLiteral("tcp 127.0.0.1:%1").arg(sim.port())
-                                   : QStringLiteral("serial %1 9600 none")
-                                         .arg(QString::fromStdString(sim.device())));
+  EXPECT_EQ(loaded.file->link,
+            GetParam() == Link::Tcp
+                ? QStringLiteral("tcp 127.0.0.1:%1").arg(sim.port())
+                : QStringLiteral("serial %1 9600 none").arg(QString::fromStdString(sim.device())));
   // The system settings as the simulator tells them on a connection of its own.
   gw::GatewayConfig system;
   EXPECT_EQ(gw::FillFromSystemReply(system, sim.ask(gw::SystemQueryFrame())), gw::ReadNotes{});

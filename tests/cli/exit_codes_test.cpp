@@ -51,7 +51,8 @@ TEST(CliExitCode, ALinkThatCannotBeOpenedIs3AndAWrongCommandLine2) {
     std::string error;  // the start of the one line on standard error
   } cases[] = {
       {{"read", "--tcp", "127.0.0.1:1"}, 3, "kv730r-cli: cannot connect to 127.0.0.1:1: "},
-      {{"read", "--serial", "/nonexistent/tty"}, 3,
+      {{"read", "--serial", "/nonexistent/tty"},
+       3,
        "kv730r-cli: cannot open serial port /nonexistent/tty: "},
       {{}, 2, "kv730r-cli: no command"},
       {{"fetch", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: unknown command \"fetch\""},
@@ -67,15 +68,19 @@ TEST(CliExitCode, ALinkThatCannotBeOpenedIs3AndAWrongCommandLine2) {
       {{"hart", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: hart needs --channel N"},
       {{"hart", "--channel", "9", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: hart needs --channel"},
       {{"modbus", "--count", "126", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: --count takes"},
-      {{"poll", "--count", "2", "--duration", "3", "--tcp", "127.0.0.1:1"}, 2,
+      {{"poll", "--count", "2", "--duration", "3", "--tcp", "127.0.0.1:1"},
+       2,
        "kv730r-cli: poll takes --count or --duration, not both"},
-      {{"poll", "--channels", "1,9", "--tcp", "127.0.0.1:1"}, 2,
+      {{"poll", "--channels", "1,9", "--tcp", "127.0.0.1:1"},
+       2,
        "kv730r-cli: --channels takes channel numbers 1..8"},
       {{"poll", "--interval", "-1", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: --interval takes"},
-      {{"poll", "--start", "3", "--tcp", "127.0.0.1:1"}, 2,
+      {{"poll", "--start", "3", "--tcp", "127.0.0.1:1"},
+       2,
        "kv730r-cli: --start does not belong to poll"},
       {{"read", "--bogus", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: Unknown option 'bogus'"},
-      {{"diff", "/nonexistent/gw.json", "--tcp", "127.0.0.1:1"}, 2,
+      {{"diff", "/nonexistent/gw.json", "--tcp", "127.0.0.1:1"},
+       2,
        "kv730r-cli: cannot read /nonexistent/gw.json"},
   };
   for (const auto& c : cases) {
@@ -91,10 +96,10 @@ TEST(CliExitCode, ALinkThatCannotBeOpenedIs3AndAWrongCommandLine2) {
 TEST(CliExitCode, HelpDocumentsTheCommandsOptionsExitCodesAndExamples) {
   const CliRun run = RunCli({"--help"});
   EXPECT_EQ(run.exitCode, 0) << Describe(run);
-  for (const char* part : {"read [-o FILE]", "diff FILE", "apply FILE [--rs485] [--no-verify]",
-                           "modbus [--slave N]", "hart --channel N", "poll [--channels 1,3]",
-                           "--serial PORT",
-                           "--tcp HOST:PORT", "--verbose", "Exit codes", "Examples"}) {
+  for (const char* part :
+       {"read [-o FILE]", "diff FILE", "apply FILE [--rs485] [--no-verify]", "modbus [--slave N]",
+        "hart --channel N", "poll [--channels 1,3]", "--serial PORT", "--tcp HOST:PORT",
+        "--verbose", "Exit codes", "Examples"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
   }
 }

@@ -1,10 +1,10 @@
 // modbus and hart against the simulator on both links: the registers with the meaning their
 // channel's formats give them, and the instrument behind a channel through transparent mode.
+#include <gtest/gtest.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <gtest/gtest.h>
-
 #include <sstream>
 
 #include "cli_process.h"
@@ -39,9 +39,13 @@ TEST_P(CliField, ModbusShowsTheRegistersInTheFormatsOfTheirChannel) {
     std::string source;
     std::string currentFormat;
   } cases[] = {
-      {"formats from the gateway", {}, "from the gateway's channel queries",
+      {"formats from the gateway",
+       {},
+       "from the gateway's channel queries",
        "IEEE 754 FF4 FF3 FF2 FF1"},
-      {"formats from a file", {"--config", file}, "from " + file.toStdString(),
+      {"formats from a file",
+       {"--config", file},
+       "from " + file.toStdString(),
        "IEEE 754 FF2 FF1 FF4 FF3"},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 // poll against the simulator on both links: the CSV holds, for every poll, the values the
 // simulator's instruments had at that moment, each variable divided back by its coefficient;
 // and a recording killed mid-way keeps every poll it completed, whole.
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QDateTime>
@@ -9,8 +10,6 @@
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -114,9 +113,9 @@ TEST_P(CliPoll, TakesTheFormatsAndCoefficientsFromAFileWithoutAskingTheGateway) 
   ASSERT_EQ(sim.ask(gw::WorkingModeFrame(1)), "OK");
   ASSERT_EQ(sim.ask(gw::CoefficientsFrame(2, {"8.000", "1.000", "1.000", "1.000"})), "OK");
   const QString file = readInto("gw.json");
-  const CliRun run = RunCli(QStringList{"poll", "--channels", "3", "--count", "1", "--config",
-                                        file, "--verbose"} +
-                            link());
+  const CliRun run =
+      RunCli(QStringList{"poll", "--channels", "3", "--count", "1", "--config", file, "--verbose"} +
+             link());
   ASSERT_EQ(run.exitCode, 0) << Describe(run);
   EXPECT_EQ(run.err.find("QQQ#QQ"), std::string::npos) << run.err;  // no channel query
   const QStringList lines = Lines(run.out);

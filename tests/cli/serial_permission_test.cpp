@@ -2,19 +2,19 @@
 // "permission denied" and how to fix it, in one line. The device is a pseudo-terminal that the
 // account may not open: as root the tool runs as the unprivileged user "nobody" against a
 // device of the group "dialout"; otherwise the device's mode forbids opening it.
-#include <gtest/gtest.h>
+#include "link/serial_permission.h"
 
-#include <QProcess>
-#include <QStringList>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QProcess>
+#include <QStringList>
 #include <string>
 
 #include "cli_process.h"
-#include "link/serial_permission.h"
 
 namespace kv::cli::test {
 namespace {

@@ -21,12 +21,9 @@ TEST(BigEndian, ReadsAndWritesTheMostSignificantByteFirst) {
     std::uint16_t word;
     std::uint32_t dword;
   } cases[] = {
-      {"12 34 56 78", 0, 0x12, 0x1234, 0x12345678},
-      {"00 FF 80 7F 01", 1, 0xFF, 0xFF80, 0xFF807F01},
-      {"80 00 00 01", 0, 0x80, 0x8000, 0x80000001},
-      {"7F 80 01 FE", 0, 0x7F, 0x7F80, 0x7F8001FE},
-      {"FF FF FF FF", 0, 0xFF, 0xFFFF, 0xFFFFFFFF},
-      {"00 00 00 00 00", 1, 0x00, 0x0000, 0x00000000},
+      {"12 34 56 78", 0, 0x12, 0x1234, 0x12345678}, {"00 FF 80 7F 01", 1, 0xFF, 0xFF80, 0xFF807F01},
+      {"80 00 00 01", 0, 0x80, 0x8000, 0x80000001}, {"7F 80 01 FE", 0, 0x7F, 0x7F80, 0x7F8001FE},
+      {"FF FF FF FF", 0, 0xFF, 0xFFFF, 0xFFFFFFFF}, {"00 00 00 00 00", 1, 0x00, 0x0000, 0x00000000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.hex << " at " << c.at);

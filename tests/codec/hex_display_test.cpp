@@ -11,8 +11,8 @@ TEST(ByteToHex, GivesTwoUpperCaseDigitsHighNibbleFirst) {
   const struct {
     unsigned value;
     const char* text;
-  } cases[] = {{0, "00"}, {10, "0A"}, {0x1B, "1B"}, {0xA0, "A0"}, {0xFE, "FE"}, {255, "FF"},
-               {256, "."}, {0x1000, "."}, {0xFFFFFFFFu, "."}};
+  } cases[] = {{0, "00"},   {10, "0A"}, {0x1B, "1B"},  {0xA0, "A0"},      {0xFE, "FE"},
+               {255, "FF"}, {256, "."}, {0x1000, "."}, {0xFFFFFFFFu, "."}};
   for (const auto& c : cases) EXPECT_EQ(ByteToHex(c.value), c.text) << c.value;
 }
 

@@ -33,7 +33,8 @@ TEST(HexTextToBytes, ParsesGroupsAndRefusesWithTheRightMessage) {
   } cases[] = {
       {"two groups", "0A 1B", 14, HexTextError::None, "\x0A\x1B"},
       {"closing blank", "0A 1B ", 14, HexTextError::None, "\x0A\x1B"},
-      {"every digit", "01 23 45 67 89 AB CD EF", 14, HexTextError::None, "\x01\x23\x45\x67\x89\xAB\xCD\xEF"},
+      {"every digit", "01 23 45 67 89 AB CD EF", 14, HexTextError::None,
+       "\x01\x23\x45\x67\x89\xAB\xCD\xEF"},
       {"zero bytes kept", "00 01 00", 14, HexTextError::None, std::string("\x00\x01\x00", 3)},
       {"one group", "FF", 14, HexTextError::None, "\xFF"},
       {"lone last digit ignored", "01 02 0", 14, HexTextError::None, "\x01\x02"},

@@ -34,7 +34,7 @@ TEST(Ieee754Single, DecodesWireBytesAndQuietsSignallingNaNs) {
     const char* shown;
   } cases[] = {
       {"00 00 00 00", 0x00000000, "0"},
-      {"80 00 00 00", 0x80000000, "0"},  // negative zero keeps its sign
+      {"80 00 00 00", 0x80000000, "0"},                     // negative zero keeps its sign
       {"00 00 00 01", 0x00000001, "1.40129846432482E-45"},  // smallest denormal
       {"3F 8C CC CD", 0x3F8CCCCD, "1.10000002384186"},
       {"42 F6 E9 79", 0x42F6E979, "123.456001281738"},
@@ -68,9 +68,12 @@ TEST(Ieee754Single, EncodesMostSignificantByteFirst) {
     float value;
     const char* wire;
   } cases[] = {
-      {0.0f, "00 00 00 00"},          {-0.0f, "80 00 00 00"},
-      {10.0f, "41 20 00 00"},         {1.1f, "3F 8C CC CD"},
-      {123.456f, "42 F6 E9 79"},      {-100.0f, "C2 C8 00 00"},
+      {0.0f, "00 00 00 00"},
+      {-0.0f, "80 00 00 00"},
+      {10.0f, "41 20 00 00"},
+      {1.1f, "3F 8C CC CD"},
+      {123.456f, "42 F6 E9 79"},
+      {-100.0f, "C2 C8 00 00"},
       {std::bit_cast<float>(0x00000001u), "00 00 00 01"},
       {-std::numeric_limits<float>::infinity(), "FF 80 00 00"},
   };

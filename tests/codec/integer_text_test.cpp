@@ -38,7 +38,10 @@ TEST(ParseInteger, AcceptsAnOptionalSignAndDecimalDigitsWithin32Bits) {
 }
 
 TEST(ParseInteger, RefusesAnEmbeddedZeroByte) {
-  EXPECT_EQ(ParseInteger(std::string_view("1\0" "2", 3)), std::nullopt);
+  EXPECT_EQ(ParseInteger(std::string_view("1\0"
+                                          "2",
+                                          3)),
+            std::nullopt);
 }
 
 TEST(InvalidIntegerMessage, QuotesTheOffendingText) {

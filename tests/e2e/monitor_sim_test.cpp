@@ -51,8 +51,8 @@ TEST_P(MonitorSimTest, PollsTheSimulatorAndShowsWhatItsInstrumentsMeasure) {
   page->MonitorInterval->setCurrentText("200 ms");
   page->MonitorStart->click();
   ASSERT_NO_FATAL_FAILURE(waitFor([&] { return page->statistics().good >= 3; }, "three polls"));
-  ASSERT_NO_FATAL_FAILURE(waitFor(
-      [&] { return page->MonitorValues->valueItem(7, 4)->text() != "-"; }, "the table"));
+  ASSERT_NO_FATAL_FAILURE(
+      waitFor([&] { return page->MonitorValues->valueItem(7, 4)->text() != "-"; }, "the table"));
   const double seconds = sim.secondsSinceStart();
 
   EXPECT_EQ(page->statistics().requests, page->statistics().good);

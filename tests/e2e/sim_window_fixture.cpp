@@ -5,7 +5,9 @@
 
 namespace kv::test {
 
-std::ostream& operator<<(std::ostream& os, Link link) { return os << (link == Link::Serial ? "Serial" : "Tcp"); }
+std::ostream& operator<<(std::ostream& os, Link link) {
+  return os << (link == Link::Serial ? "Serial" : "Tcp");
+}
 
 void Pick(VclComboBox* box, int index) {
   box->setCurrentIndex(index);
@@ -14,7 +16,8 @@ void Pick(VclComboBox* box, int index) {
 
 SimWindowTest::SimWindowTest() {
   EnsureQtApplication();
-  form = std::make_unique<TForm1>(FormDeps{clock, serial, tcp, messages, launcher, QString("/opt/kv730r"), '.'});
+  form = std::make_unique<TForm1>(
+      FormDeps{clock, serial, tcp, messages, launcher, QString("/opt/kv730r"), '.'});
   form->Edit2->setText("127.0.0.1");  // never the window's default address
 }
 
@@ -29,7 +32,8 @@ SimWindowTest::~SimWindowTest() {
 void SimWindowTest::startSimulator(const QStringList& extraOptions) {
   ASSERT_TRUE(simDir.isValid()) << "no temporary directory for the pseudo-terminal's symlink";
   ptyLink = simDir.filePath(QStringLiteral("tty"));
-  ASSERT_TRUE(sim.start(QStringList{QStringLiteral("--pty-link"), ptyLink} + extraOptions)) << sim.error();
+  ASSERT_TRUE(sim.start(QStringList{QStringLiteral("--pty-link"), ptyLink} + extraOptions))
+      << sim.error();
 }
 
 void SimWindowTest::openLink(Link link) {
@@ -44,7 +48,8 @@ void SimWindowTest::openLink(Link link) {
   form->Edit2->setText("127.0.0.1");
   form->Edit34->setText(QString::number(sim.port()));
   form->Button8->click();
-  ASSERT_NO_FATAL_FAILURE(waitFor([&] { return form->Label146->text() == "connected"; }, "the TCP connection"));
+  ASSERT_NO_FATAL_FAILURE(
+      waitFor([&] { return form->Label146->text() == "connected"; }, "the TCP connection"));
 }
 
 bool SimWindowTest::settled() const {
@@ -67,14 +72,17 @@ void SimWindowTest::pickAndWait(VclComboBox* box, int index) {
 }
 
 void SimWindowTest::emptySystemFields() {
-  for (VclComboBox* box : {form->ComboBox7, form->ComboBox8, form->ComboBox9}) box->SetItemIndex(-1);
+  for (VclComboBox* box : {form->ComboBox7, form->ComboBox8, form->ComboBox9})
+    box->SetItemIndex(-1);
   form->Edit14->clear();  // empties Edit18 as well
   form->Edit6->clear();
 }
 
 std::string SimWindowTest::shown() const {
-  std::string text = "Edit8 '" + form->Edit8->text().toStdString() + "', Memo10 '" + memo() + "', messages:";
-  for (const RecordingMessageSink::Entry& entry : messages.entries) text += " [" + entry.text.toStdString() + "]";
+  std::string text =
+      "Edit8 '" + form->Edit8->text().toStdString() + "', Memo10 '" + memo() + "', messages:";
+  for (const RecordingMessageSink::Entry& entry : messages.entries)
+    text += " [" + entry.text.toStdString() + "]";
   return text;
 }
 

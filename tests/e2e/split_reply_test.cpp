@@ -24,13 +24,16 @@ struct SplitCase {
   bool oneChunk;  // the window takes both pieces in as one chunk
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name << ", " << c.gapMs << " ms apart"; }
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << c.name << ", " << c.gapMs << " ms apart";
+}
 
 class SplitReplyTest : public SimWindowTest, public ::testing::WithParamInterface<SplitCase> {};
 
 TEST_P(SplitReplyTest, SystemReplyInTwoPieces) {
   const SplitCase& c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(startSimulator({"--chunks", "2", "--chunk-gap", QString::number(c.gapMs)}));
+  ASSERT_NO_FATAL_FAILURE(
+      startSimulator({"--chunks", "2", "--chunk-gap", QString::number(c.gapMs)}));
   ASSERT_NO_FATAL_FAILURE(openLink(Link::Serial));
 
   const sim::SystemSettings factory = sim::FactoryDefaults().system;
@@ -40,8 +43,10 @@ TEST_P(SplitReplyTest, SystemReplyInTwoPieces) {
   options.chunkGapMs = c.gapMs;
   const std::vector<sim::ReplyPiece> pieces = sim::PlanReply(reply, options);
   ASSERT_EQ(pieces.size(), 2u);
-  ASSERT_NE(pieces[0].bytes.find("QX#BA1:"), std::string::npos) << "the first piece alone would decode";
-  ASSERT_EQ(pieces[1].bytes.find("QX"), std::string::npos) << "the second piece alone is no system reply";
+  ASSERT_NE(pieces[0].bytes.find("QX#BA1:"), std::string::npos)
+      << "the first piece alone would decode";
+  ASSERT_EQ(pieces[1].bytes.find("QX"), std::string::npos)
+      << "the second piece alone is no system reply";
 
   // Fields that differ from everything the reply carries, so that any decode shows.
   form->ComboBox8->SetItemIndex(factory.baudIndex == 0 ? 1 : 0);
@@ -55,7 +60,8 @@ TEST_P(SplitReplyTest, SystemReplyInTwoPieces) {
 
   const std::string expectedChunk = c.oneChunk ? reply : pieces[1].bytes;
   form->Button23->click();
-  ASSERT_NO_FATAL_FAILURE(waitFor([&] { return settled() && memo() == expectedChunk; }, "the last chunk"));
+  ASSERT_NO_FATAL_FAILURE(
+      waitFor([&] { return settled() && memo() == expectedChunk; }, "the last chunk"));
   EXPECT_EQ(form->Request.RxText, expectedChunk);
   EXPECT_EQ(form->Request.PendingRequest, RequestKind::SystemQuery)
       << "a system query stays pending";
@@ -78,8 +84,11 @@ TEST_P(SplitReplyTest, SystemReplyInTwoPieces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, SplitReplyTest,
-                         ::testing::Values(SplitCase{"FarApart", 200, false}, SplitCase{"CloseTogether", 10, true}),
-                         [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(SplitCase{"FarApart", 200, false},
+                                           SplitCase{"CloseTogether", 10, true}),
+                         [](const ::testing::TestParamInfo<SplitCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace kv::test

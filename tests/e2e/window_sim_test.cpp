@@ -25,7 +25,9 @@ namespace {
 // The gateway writes its numbers with three digits.
 QString ThreeDigits(int value) { return QString("%1").arg(value, 3, 10, QChar('0')); }
 
-std::uint8_t ByteAt(const std::string& bytes, std::size_t at) { return static_cast<std::uint8_t>(bytes.at(at)); }
+std::uint8_t ByteAt(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint8_t>(bytes.at(at));
+}
 
 // Four bytes, most significant first, as an IEEE 754 single.
 float SingleAt(const std::string& bytes, std::size_t at) {
@@ -43,7 +45,8 @@ std::pair<double, double> SpanOf(int channel, std::size_t variable, double secon
   double low = std::numeric_limits<double>::max();
   double high = std::numeric_limits<double>::lowest();
   for (int i = 0; i <= kSamples; ++i) {
-    const double value = sim::ChannelProcessValues(channel, seconds * i / kSamples).variables.at(variable);
+    const double value =
+        sim::ChannelProcessValues(channel, seconds * i / kSamples).variables.at(variable);
     low = std::min(low, value);
     high = std::max(high, value);
   }
@@ -78,7 +81,8 @@ class SimLinkTest : public SimWindowTest, public ::testing::WithParamInterface<L
     EXPECT_EQ(form->ComboBox9->ItemIndex(), expected.parityIndex);
     EXPECT_EQ(form->ComboBox7->ItemIndex(), expected.modeIndex);
     EXPECT_EQ(form->Edit14->text(), expected.slaveAddress);
-    EXPECT_EQ(form->Edit18->text(), expected.slaveAddress) << "the MODBUS test follows the slave address";
+    EXPECT_EQ(form->Edit18->text(), expected.slaveAddress)
+        << "the MODBUS test follows the slave address";
     EXPECT_EQ(form->Edit6->text(), expected.pollingInterval);
   }
 
@@ -96,8 +100,9 @@ TEST_P(SimLinkTest, LinkCheckIsAnsweredAndDecoded) {
 
 TEST_P(SimLinkTest, SystemQueryShowsTheSettingsAndReadsBackWhatWasSet) {
   const sim::SystemSettings factory = sim::FactoryDefaults().system;
-  const SystemFields asShipped{factory.baudIndex, factory.parityIndex, static_cast<int>(factory.mode),
-                               ThreeDigits(factory.slaveAddress), ThreeDigits(factory.pollingInterval)};
+  const SystemFields asShipped{factory.baudIndex, factory.parityIndex,
+                               static_cast<int>(factory.mode), ThreeDigits(factory.slaveAddress),
+                               ThreeDigits(factory.pollingInterval)};
   constexpr int kModbusRtuMode = 1;
   constexpr int kNewAddress = 17;
   ASSERT_NE(asShipped.modeIndex, kModbusRtuMode);
@@ -134,10 +139,13 @@ TEST_P(SimLinkTest, ChannelQueryFillsTheChannelPage) {
   if (serialLink()) {
     // With the serial port open, picking the channel sends the query.
     ASSERT_NO_FATAL_FAILURE(pickAndWait(form->ComboBox41, kThirdChannel));
-    const std::pair<QLabel*, QString> registers[] = {{form->Label19, "40021"}, {form->Label24, "40023"},
-                                                     {form->Label27, "40025"}, {form->Label28, "40027"},
+    const std::pair<QLabel*, QString> registers[] = {{form->Label19, "40021"},
+                                                     {form->Label24, "40023"},
+                                                     {form->Label27, "40025"},
+                                                     {form->Label28, "40027"},
                                                      {form->Label29, "40029"}};
-    for (const auto& [label, text] : registers) EXPECT_EQ(label->text(), text) << label->objectName().toStdString();
+    for (const auto& [label, text] : registers)
+      EXPECT_EQ(label->text(), text) << label->objectName().toStdString();
     EXPECT_EQ(form->Edit19->text(), "20");
     EXPECT_EQ(form->Edit20->text(), "10");
   } else {
@@ -149,19 +157,22 @@ TEST_P(SimLinkTest, ChannelQueryFillsTheChannelPage) {
   EXPECT_NE(memo().find("HART2:"), std::string::npos) << shown();
 
   const std::pair<VclComboBox*, int> selections[] = {
-      {form->ComboBox6, 0},  // "Close"
+      {form->ComboBox6, 0},   // "Close"
       {form->ComboBox16, 0},  // "Second"
       {form->ComboBox17, 5},  // "5)Siemens_MG500"
       {form->ComboBox34, 3},  // "7"
-      {form->FAMOUT1, 1}, {form->FAMOUT3, 0}, {form->FAMOUT5, 2}, {form->FAMOUT7, 3}, {form->FAMOUT9, 1},
+      {form->FAMOUT1, 1},    {form->FAMOUT3, 0}, {form->FAMOUT5, 2},
+      {form->FAMOUT7, 3},    {form->FAMOUT9, 1},
   };
-  for (const auto& [box, index] : selections) EXPECT_EQ(box->ItemIndex(), index) << box->objectName().toStdString();
+  for (const auto& [box, index] : selections)
+    EXPECT_EQ(box->ItemIndex(), index) << box->objectName().toStdString();
   EXPECT_EQ(form->ComboBox34->Text(), "7");
   const std::pair<QLineEdit*, QString> texts[] = {
       {form->Edit1, "123"},    {form->XISHU1, "2.500"}, {form->XISHU2, "0.125"},
       {form->XISHU3, "-1.00"}, {form->XISHU4, "10.25"},
   };
-  for (const auto& [edit, text] : texts) EXPECT_EQ(edit->text(), text) << edit->objectName().toStdString();
+  for (const auto& [edit, text] : texts)
+    EXPECT_EQ(edit->text(), text) << edit->objectName().toStdString();
   EXPECT_TRUE(form->GroupBox13->isHidden()) << "not a custom meter";
 }
 
@@ -180,7 +191,8 @@ TEST_P(SimLinkTest, HartCommand0ThenCommand3ThroughTheChosenChannel) {
   EXPECT_EQ(form->Edit29->text(), QString::number(expected.deviceType));
   EXPECT_EQ(form->Edit31->text(), QString::number(expected.preambleCount));
   EXPECT_EQ(form->Edit32->text(),
-            QString::number(expected.deviceId[0] << 16 | expected.deviceId[1] << 8 | expected.deviceId[2]));
+            QString::number(expected.deviceId[0] << 16 | expected.deviceId[1] << 8 |
+                            expected.deviceId[2]));
   EXPECT_EQ(form->HartIdentity.manufacturerId, expected.manufacturerId);
   EXPECT_EQ(form->HartIdentity.deviceType, expected.deviceType);
   EXPECT_EQ(form->HartIdentity.deviceId, expected.deviceId);
@@ -193,18 +205,21 @@ TEST_P(SimLinkTest, HartCommand0ThenCommand3ThroughTheChosenChannel) {
   for (std::size_t i = 0; i < std::size(values); ++i) {
     bool number = false;
     const double value = values[i]->text().toDouble(&number);
-    ASSERT_TRUE(number) << values[i]->objectName().toStdString() << " '" << values[i]->text().toStdString() << "'";
+    ASSERT_TRUE(number) << values[i]->objectName().toStdString() << " '"
+                        << values[i]->text().toStdString() << "'";
     const auto [low, high] = SpanOf(kThirdChannel, i, seconds);
     EXPECT_GE(value, low) << values[i]->objectName().toStdString();
     EXPECT_LE(value, high) << values[i]->objectName().toStdString();
   }
   // The third channel's instrument: a temperature in degrees Celsius, its secondary
   // temperature, a temperature in kelvin, and the percent of range.
-  const std::pair<VclComboBox*, QString> units[] = {{form->ComboBox3, QString::fromUtf8("\u2103  ")},
-                                                    {form->ComboBox31, QString::fromUtf8("\u2103  ")},
-                                                    {form->ComboBox32, "Kelvin "},
-                                                    {form->ComboBox33, "%"}};
-  for (const auto& [box, text] : units) EXPECT_EQ(box->Text(), text) << box->objectName().toStdString();
+  const std::pair<VclComboBox*, QString> units[] = {
+      {form->ComboBox3, QString::fromUtf8("\u2103  ")},
+      {form->ComboBox31, QString::fromUtf8("\u2103  ")},
+      {form->ComboBox32, "Kelvin "},
+      {form->ComboBox33, "%"}};
+  for (const auto& [box, text] : units)
+    EXPECT_EQ(box->Text(), text) << box->objectName().toStdString();
 }
 
 TEST_P(SimLinkTest, ModbusTestShowsAWellFormedReply) {
@@ -223,7 +238,8 @@ TEST_P(SimLinkTest, ModbusTestShowsAWellFormedReply) {
   std::size_t unitAt = 0;
   if (serialLink()) {
     ASSERT_EQ(reply.size(), 1 + 2 + dataBytes + 2) << shown();
-    const modbus::Crc16 crc = modbus::ComputeCrc16(std::string_view(reply).substr(0, reply.size() - 2));
+    const modbus::Crc16 crc =
+        modbus::ComputeCrc16(std::string_view(reply).substr(0, reply.size() - 2));
     EXPECT_EQ(ByteAt(reply, reply.size() - 2), crc.hi);
     EXPECT_EQ(ByteAt(reply, reply.size() - 1), crc.lo);
   } else {
@@ -244,7 +260,8 @@ TEST_P(SimLinkTest, ModbusTestShowsAWellFormedReply) {
 
 INSTANTIATE_TEST_SUITE_P(BothLinks, SimLinkTest, ::testing::Values(Link::Serial, Link::Tcp),
                          [](const ::testing::TestParamInfo<Link>& info) {
-                           return info.param == Link::Serial ? std::string("Pty") : std::string("Tcp");
+                           return info.param == Link::Serial ? std::string("Pty")
+                                                             : std::string("Tcp");
                          });
 
 }  // namespace

@@ -23,8 +23,7 @@ TEST(Attempts, NoAnswerAfterEveryAttemptResendsTheSameFrameAtEachTimeOut) {
   EXPECT_TRUE(r.reply.empty());
   ASSERT_TRUE(rig.report);
   EXPECT_EQ(rig.report->end, JobEnd::Halted);
-  EXPECT_EQ(rig.report->words,
-            "system query: no answer (no reply within 3000 ms, 2 attempts)");
+  EXPECT_EQ(rig.report->words, "system query: no answer (no reply within 3000 ms, 2 attempts)");
   EXPECT_EQ(rig.report->elapsed, 6000);
 }
 

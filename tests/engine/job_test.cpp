@@ -36,8 +36,8 @@ TEST(Job, TheSequencerChoosesTheNextExchangeFromThePreviousResult) {
   rig.arriveAt(20, RtuReply("01 03 02 00 03"));  // the register says: ask slave 3 next
   rig.arriveAt(40, RtuReply("03 03 02 00 01"));
   std::vector<const ExchangeResult*> seen;
-  Sequencer next = [&seen, step = 0](const ExchangeResult* previous) mutable
-      -> std::optional<Exchange> {
+  Sequencer next = [&seen,
+                    step = 0](const ExchangeResult* previous) mutable -> std::optional<Exchange> {
     seen.push_back(previous);
     if (step++ == 0) return RtuRead("which slave");
     if (step == 2 && previous->good()) {
@@ -51,9 +51,8 @@ TEST(Job, TheSequencerChoosesTheNextExchangeFromThePreviousResult) {
   ASSERT_TRUE(rig.start(next));
   rig.clock.advance(10000);
 
-  EXPECT_EQ(rig.framesSent(),
-            (std::vector<std::string>{modbus::RtuReadRequest(1, 0, 1),
-                                      modbus::RtuReadRequest(3, 0, 1)}));
+  EXPECT_EQ(rig.framesSent(), (std::vector<std::string>{modbus::RtuReadRequest(1, 0, 1),
+                                                        modbus::RtuReadRequest(3, 0, 1)}));
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0], nullptr);
   EXPECT_NE(seen[1], nullptr);
@@ -103,9 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Job, BytesBeforeTheFirstFrameBetweenExchangesAndAfterTheJobAreStray) {
   EngineRig rig;
-  rig.arriveAt(0, "early");       // due before the first frame goes out
-  rig.arriveAt(20, kRtuGood);     // ends the first exchange
-  rig.arriveAt(20, "between");    // comes before the second frame goes out
+  rig.arriveAt(0, "early");     // due before the first frame goes out
+  rig.arriveAt(20, kRtuGood);   // ends the first exchange
+  rig.arriveAt(20, "between");  // comes before the second frame goes out
   rig.arriveAt(40, kRtuGood);
   rig.arriveAt(60, "late");
   ASSERT_TRUE(rig.start({RtuRead("first"), RtuRead("second")}));
@@ -148,8 +147,8 @@ TEST(Job, AJobThatKeepsNoResultsReportsOnlyItsLastAndStillHandsTheSequencerEachO
   EngineRig rig;
   for (Millis at : {10, 30, 50}) rig.arriveAt(at, kRtuGood);
   std::vector<int> seen;  // the response time of each previous result, as the sequencer saw it
-  Sequencer next = [&seen, left = 3](const ExchangeResult* previous) mutable
-      -> std::optional<Exchange> {
+  Sequencer next = [&seen,
+                    left = 3](const ExchangeResult* previous) mutable -> std::optional<Exchange> {
     seen.push_back(previous ? static_cast<int>(previous->responseTime) : -1);
     if (left-- == 0) return std::nullopt;
     return RtuRead();

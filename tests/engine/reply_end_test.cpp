@@ -12,10 +12,10 @@ using Arrivals = std::vector<std::pair<Millis, std::string>>;
 struct EndCase {
   std::string name;
   Exchange exchange;
-  Arrivals arrivals;       // after the frame went out at 0
-  Millis endsAt;           // the result comes at this time
+  Arrivals arrivals;  // after the frame went out at 0
+  Millis endsAt;      // the result comes at this time
   Outcome outcome;
-  std::string reply;       // as taken
+  std::string reply;  // as taken
   std::vector<std::string> strays;
 };
 
@@ -53,6 +53,7 @@ const std::string kHartLong =
     HartReply("86 A6 06 01 02 03 03 06 00 00 40 80 00 00");  // command 3, long frame
 const std::string kText = "QV:1.02 KV730-R";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplyEnd,
     ::testing::Values(
@@ -114,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{30, "QX BA1:3"}},
                 130, Outcome::Foreign, "QX BA1:3", {}}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 }  // namespace
 }  // namespace kv::engine::test

@@ -2,8 +2,8 @@
 // what was decoded before it stays, and nothing after it is decoded.
 #include <gtest/gtest.h>
 
-#include "support/pty_peer.h"
 #include "faults/real_window.h"
+#include "support/pty_peer.h"
 #include "support/qt_print.h"
 #include "support/wait_until.h"
 
@@ -47,15 +47,13 @@ TEST_P(GarbledDigitField, ErrorBoxNamesTheFieldAsItCame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, GarbledDigitField,
-    ::testing::Values(
-        DigitFieldCase{"Letter", "x", "'x' is not a valid integer value."},
-        DigitFieldCase{"Blank", " ", "' ' is not a valid integer value."},
-        // Reply bytes are Latin-1 text wherever the window shows them.
-        DigitFieldCase{"HighByte", "\xB3",
-                       QString::fromLatin1("'\xB3' is not a valid integer value.")},
-        DigitFieldCase{
-            "Nul", std::string(1, '\0'),
-            QString("'") + QChar(0) + "' is not a valid integer value."}),
+    ::testing::Values(DigitFieldCase{"Letter", "x", "'x' is not a valid integer value."},
+                      DigitFieldCase{"Blank", " ", "' ' is not a valid integer value."},
+                      // Reply bytes are Latin-1 text wherever the window shows them.
+                      DigitFieldCase{"HighByte", "\xB3",
+                                     QString::fromLatin1("'\xB3' is not a valid integer value.")},
+                      DigitFieldCase{"Nul", std::string(1, '\0'),
+                                     QString("'") + QChar(0) + "' is not a valid integer value."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "support/pty_peer.h"
 #include "faults/real_window.h"
-#include "support/sim_process.h"
 #include "faults/tcp_peer.h"
 #include "link/request_state.h"
+#include "support/pty_peer.h"
 #include "support/qt_print.h"
+#include "support/sim_process.h"
 #include "support/wait_until.h"
 
 namespace kv::test {
@@ -80,11 +80,13 @@ class RandomReplies {
 
   std::string keyed(const std::string& request) {
     static const std::vector<std::string> keys = {
-        "BA1:", "MD:", "ADR:", "JTM:", "HART0:", "DFO0:", "XISH0:", "ZDY0:", "CAMD01:", "CAMD02:",
-        "QV:", "QX", "QQ"};
-    static const std::vector<std::string> others = {
-        "#", ",", "<", "-", ".", std::string(5, '\xFF'), "\x06", "\x86", "\x80",
-        std::string(2, '\0')};
+        "BA1:",  "MD:",     "ADR:",    "JTM:", "HART0:", "DFO0:", "XISH0:",
+        "ZDY0:", "CAMD01:", "CAMD02:", "QV:",  "QX",     "QQ"};
+    static const std::vector<std::string> others = {"#",    ",",
+                                                    "<",    "-",
+                                                    ".",    std::string(5, '\xFF'),
+                                                    "\x06", "\x86",
+                                                    "\x80", std::string(2, '\0')};
     std::string reply = markerFor(request);
     const int parts = 4 + static_cast<int>(random_() % 40);
     for (int p = 0; p < parts; ++p) {
@@ -297,8 +299,7 @@ TEST(GarbledReplies, EveryRequestCodeOnBothLinksOnlyConversionErrorsAndTheWindow
     SCOPED_TRACE(conversation->conversationCase().name);
     EXPECT_EQ(conversation->failures(), std::vector<std::string>());
     const RecordingMessageSink& boxes = conversation->window().messages;
-    EXPECT_EQ(UnexpectedBoxes(boxes, {}, {ConversionErrorPattern()}),
-              QStringList());
+    EXPECT_EQ(UnexpectedBoxes(boxes, {}, {ConversionErrorPattern()}), QStringList());
     if (conversation->conversationCase().source == Source::RandomPeer)
       conversionErrors += boxes.errors().filter(ConversionErrorPattern()).size();
   }

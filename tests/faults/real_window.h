@@ -13,11 +13,11 @@
 
 #include "app/form.h"
 #include "app/window_assembly.h"
-#include "support/gateway_texts.h"
 #include "link/qt_clock.h"
 #include "link/qt_serial_link.h"
 #include "link/qt_tcp_client.h"
 #include "link/traffic_log.h"
+#include "support/gateway_texts.h"
 #include "support/recording_sinks.h"
 #include "support/request_print.h"
 

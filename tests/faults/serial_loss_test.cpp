@@ -8,10 +8,10 @@
 #include <memory>
 #include <utility>
 
-#include "support/pty_peer.h"
 #include "faults/real_window.h"
-#include "support/sim_process.h"
+#include "support/pty_peer.h"
 #include "support/qt_print.h"
+#include "support/sim_process.h"
 #include "support/wait_until.h"
 
 namespace kv::test {
@@ -103,14 +103,15 @@ TEST_P(FarEndCloses, PortIsShownClosedOnceAndTheNextDeviceWorks) {
   EXPECT_EQ(Boxes(w.messages), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, FarEndCloses,
-    ::testing::Values(VanishCase{"Idle", Moment::Idle, {}},
-                      // The unanswered link check still ends in its time-out.
-                      VanishCase{"RequestUnanswered", Moment::RequestUnanswered,
-                                 {QString("message: ") + kLinkTimeout}},
-                      VanishCase{"ReplyBeingTakenIn", Moment::ReplyBeingTakenIn, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moments, FarEndCloses,
+                         ::testing::Values(VanishCase{"Idle", Moment::Idle, {}},
+                                           // The unanswered link check still ends in its time-out.
+                                           VanishCase{"RequestUnanswered",
+                                                      Moment::RequestUnanswered,
+                                                      {QString("message: ") + kLinkTimeout}},
+                                           VanishCase{
+                                               "ReplyBeingTakenIn", Moment::ReplyBeingTakenIn, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The simulator ends while the window holds its pseudo-terminal ----------------------------
 

@@ -93,15 +93,23 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FailingTcpPeer,
     ::testing::Values(
         // Nothing was sent on the refused link: the query runs into its time-out.
-        TcpFaultCase{"Refuses", PeerFault::Refuses, "connection failed",
-                     {QString("error: Asynchronous socket error %1.").arg(ECONNREFUSED),
-                      kTimeoutBox},
-                     ""},
+        TcpFaultCase{
+            "Refuses",
+            PeerFault::Refuses,
+            "connection failed",
+            {QString("error: Asynchronous socket error %1.").arg(ECONNREFUSED), kTimeoutBox},
+            ""},
         TcpFaultCase{"NeverAnswers", PeerFault::NeverAnswers, "connected", {kTimeoutBox}, ""},
-        TcpFaultCase{"ResetsBeforeReplying", PeerFault::ResetsBeforeReplying,
-                     "already disconnected", {kTimeoutBox}, ""},
+        TcpFaultCase{"ResetsBeforeReplying",
+                     PeerFault::ResetsBeforeReplying,
+                     "already disconnected",
+                     {kTimeoutBox},
+                     ""},
         // Half a reply is a reply: shown, decoded as far as it goes, no time-out.
-        TcpFaultCase{"ResetsMidReply", PeerFault::ResetsMidReply, "already disconnected", {},
+        TcpFaultCase{"ResetsMidReply",
+                     PeerFault::ResetsMidReply,
+                     "already disconnected",
+                     {},
                      kHalfSystemReply}),
     [](const auto& info) { return std::string(info.param.name); });
 

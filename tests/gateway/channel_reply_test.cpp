@@ -69,24 +69,30 @@ std::vector<Probe> Probes() {
       {"bufferClearTime", [](const ChannelReply& r) { return AsText(r.bufferClearTime); }},
   };
   for (std::size_t i = 0; i < 5; ++i) {
-    p.push_back({"format" + std::to_string(i), [i](const ChannelReply& r) { return AsText(r.formats[i]); }});
+    p.push_back({"format" + std::to_string(i),
+                 [i](const ChannelReply& r) { return AsText(r.formats[i]); }});
   }
   for (std::size_t i = 0; i < 4; ++i) {
-    p.push_back({"coefficient" + std::to_string(i), [i](const ChannelReply& r) { return AsText(r.coefficients[i]); }});
+    p.push_back({"coefficient" + std::to_string(i),
+                 [i](const ChannelReply& r) { return AsText(r.coefficients[i]); }});
   }
   p.push_back({"customMeter", [](const ChannelReply& r) { return AsText(r.customMeter); }});
   p.push_back({"addressBits", [](const ChannelReply& r) { return AsText(r.addressBits); }});
   for (std::size_t i = 0; i < 4; ++i) {
     const std::string row = "row" + std::to_string(i);
-    p.push_back({row + ".command", [i](const ChannelReply& r) { return AsText(r.rows[i].command); }});
-    p.push_back({row + ".startAddress", [i](const ChannelReply& r) { return AsText(r.rows[i].startAddress); }});
+    p.push_back(
+        {row + ".command", [i](const ChannelReply& r) { return AsText(r.rows[i].command); }});
+    p.push_back({row + ".startAddress",
+                 [i](const ChannelReply& r) { return AsText(r.rows[i].startAddress); }});
     p.push_back({row + ".length", [i](const ChannelReply& r) { return AsText(r.rows[i].length); }});
   }
   p.push_back({"workingMode", [](const ChannelReply& r) { return AsText(r.workingMode); }});
   for (std::size_t i = 0; i < 2; ++i) {
     const std::string command = "command" + std::to_string(i + 1);
-    p.push_back({command + ".enable", [i](const ChannelReply& r) { return AsText(r.commands[i].enable); }});
-    p.push_back({command + ".text", [i](const ChannelReply& r) { return AsText(r.commands[i].text); }});
+    p.push_back(
+        {command + ".enable", [i](const ChannelReply& r) { return AsText(r.commands[i].enable); }});
+    p.push_back(
+        {command + ".text", [i](const ChannelReply& r) { return AsText(r.commands[i].text); }});
   }
   p.push_back({"failure", [](const ChannelReply& r) { return AsText(r.failure); }});
   return p;
@@ -94,7 +100,8 @@ std::vector<Probe> Probes() {
 
 void ExpectReply(const ChannelReply& actual, const ChannelReply& expected) {
   EXPECT_EQ(actual.valid, expected.valid);
-  for (const Probe& probe : Probes()) EXPECT_EQ(probe.get(actual), probe.get(expected)) << probe.name;
+  for (const Probe& probe : Probes())
+    EXPECT_EQ(probe.get(actual), probe.get(expected)) << probe.name;
 }
 
 TEST(DecodeChannelReply, DecodesEveryRecordInAnyOrder) {
@@ -134,18 +141,20 @@ TEST(DecodeChannelReply, CasesTable) {
       {"no marker", Join({kHartCustom, kFormats, kMode}), kCustomMeter, ChannelReply{}},
       {"single Q", "Q" + kHartCustom, kCustomMeter, ChannelReply{}},
       {"empty reply", "", kCustomMeter, ChannelReply{}},
-      {"custom meter shows the group", Join({"QQ", kHartCustom}), kOtherMeter, with([&](ChannelReply& r) {
+      {"custom meter shows the group", Join({"QQ", kHartCustom}), kOtherMeter,
+       with([&](ChannelReply& r) {
          hartCustom(r);
          r.customMeter = true;
        })},
       {"type 3 hides the group and skips the custom records",
-       Join({"QQ", kHartType3, kParsing, kMode, kCommand1, kCommand2}), kCustomMeter, with([&](ChannelReply& r) {
+       Join({"QQ", kHartType3, kParsing, kMode, kCommand1, kCommand2}), kCustomMeter,
+       with([&](ChannelReply& r) {
          hartCustom(r);
          r.instrumentType = 3;
          r.customMeter = false;
        })},
-      {"type 14 is past the list and hides the group", Join({"QQ", "HART0:1,0,14,5,010", kMode}), kCustomMeter,
-       with([&](ChannelReply& r) {
+      {"type 14 is past the list and hides the group", Join({"QQ", "HART0:1,0,14,5,010", kMode}),
+       kCustomMeter, with([&](ChannelReply& r) {
          hartCustom(r);
          r.instrumentType = 14;
          r.customMeter = false;
@@ -158,7 +167,8 @@ TEST(DecodeChannelReply, CasesTable) {
        })},
       {"gate from the current type: none", Join({"QQ", kMode}), kNone,
        with([](ChannelReply& r) { r.customMeter = false; })},
-      {"gate from the current type: custom", Join({"QQ", kMode}), kCustomMeter, with([](ChannelReply& r) {
+      {"gate from the current type: custom", Join({"QQ", kMode}), kCustomMeter,
+       with([](ChannelReply& r) {
          r.customMeter = true;
          r.workingMode = 1;
        })},
@@ -176,11 +186,13 @@ TEST(DecodeChannelReply, CasesTable) {
          r.preamble = -1;
          r.customMeter = true;
        })},
-      {"another channel's digit", Join({"QQ", "HART7:1,0,00,5,010"}), kCustomMeter, with([&](ChannelReply& r) {
+      {"another channel's digit", Join({"QQ", "HART7:1,0,00,5,010"}), kCustomMeter,
+       with([&](ChannelReply& r) {
          hartCustom(r);
          r.customMeter = true;
        })},
-      {"first occurrence", Join({"QQ", kHartCustom, kHartType3}), kOtherMeter, with([&](ChannelReply& r) {
+      {"first occurrence", Join({"QQ", kHartCustom, kHartType3}), kOtherMeter,
+       with([&](ChannelReply& r) {
          hartCustom(r);
          r.customMeter = true;
        })},
@@ -192,7 +204,8 @@ TEST(DecodeChannelReply, CasesTable) {
          r.bufferClearTime = " x;";
          r.customMeter = true;
        })},
-      {"address bits 8", Join({"QQ", "ZDY0:8,0000,0000,0000,0000"}), kCustomMeter, with([](ChannelReply& r) {
+      {"address bits 8", Join({"QQ", "ZDY0:8,0000,0000,0000,0000"}), kCustomMeter,
+       with([](ChannelReply& r) {
          r.customMeter = true;
          r.addressBits = 5;
          for (auto& row : r.rows) row = {0, "00", 0};
@@ -203,7 +216,8 @@ TEST(DecodeChannelReply, CasesTable) {
          r.addressBits = 0;
          r.rows = {ParsingRowText{1, " A", 1}, {2, "-9", 1}, {0, "++", 0}, {1, "ZZ", 1}};
        })},
-      {"count 00 empties the command", Join({"QQ", "CAMD01:1<00,"}), kCustomMeter, with([](ChannelReply& r) {
+      {"count 00 empties the command", Join({"QQ", "CAMD01:1<00,"}), kCustomMeter,
+       with([](ChannelReply& r) {
          r.customMeter = true;
          r.commands[0] = {1, ""};
        })},
@@ -211,11 +225,13 @@ TEST(DecodeChannelReply, CasesTable) {
          r.customMeter = true;
          r.commands[0] = {1, ""};
        })},
-      {"command text of 3n - 1 characters", "QQ CAMD01:1<02,01 02 03 04", kCustomMeter, with([](ChannelReply& r) {
+      {"command text of 3n - 1 characters", "QQ CAMD01:1<02,01 02 03 04", kCustomMeter,
+       with([](ChannelReply& r) {
          r.customMeter = true;
          r.commands[0] = {1, "01 02"};
        })},
-      {"count 14", "QQ CAMD02:1<14," + std::string(41, '7'), kCustomMeter, with([](ChannelReply& r) {
+      {"count 14", "QQ CAMD02:1<14," + std::string(41, '7'), kCustomMeter,
+       with([](ChannelReply& r) {
          r.customMeter = true;
          r.commands[1] = {1, std::string(41, '7')};
        })},
@@ -229,7 +245,9 @@ TEST(DecodeChannelReply, CasesTable) {
 // A digit that does not convert stops the decode: earlier fields keep their values, later fields,
 // later records and (when the failure comes first) the gate stay empty.
 TEST(DecodeChannelReply, StopsAtTheFirstFieldThatDoesNotConvert) {
-  const auto decode = [](const std::string& reply) { return DecodeChannelReply(reply, kCustomMeter); };
+  const auto decode = [](const std::string& reply) {
+    return DecodeChannelReply(reply, kCustomMeter);
+  };
   const std::string tail = Join({kFormats, kCoefficients, kParsing, kMode, kCommand1, kCommand2});
 
   {
@@ -295,7 +313,8 @@ TEST(DecodeChannelReply, StopsAtTheFirstFieldThatDoesNotConvert) {
 // before the decode: a field whose characters all lie in the prefix is decoded as in the full
 // reply, any other field is missing, and nothing past the prefix is read.
 TEST(DecodeChannelReply, ReplyCutAtEveryLength) {
-  const std::string full = Join({"QQ", kHartCustom, kFormats, kCoefficients, kParsing, kMode, kCommand1, kCommand2});
+  const std::string full =
+      Join({"QQ", kHartCustom, kFormats, kCoefficients, kParsing, kMode, kCommand1, kCommand2});
   const ChannelReply whole = DecodeChannelReply(full, kOtherMeter);
   ExpectReply(whole, AllRecordsDecoded());
 
@@ -305,27 +324,26 @@ TEST(DecodeChannelReply, ReplyCutAtEveryLength) {
     std::string probe;
   };
   std::vector<Field> fields = {
-      {"HART0:", 6, 1, "enable"},
-      {"HART0:", 8, 1, "readMode"},
-      {"HART0:", 10, 2, "instrumentType"},
-      {"HART0:", 13, 1, "preamble"},
-      {"HART0:", 15, 3, "bufferClearTime"},
-      {"ZDY0:", 5, 1, "addressBits"},
-      {"MD:", 3, 1, "workingMode"},
-      {"CAMD01:", 7, 1, "command1.enable"},
-      {"CAMD01:", 12, 8, "command1.text"},
-      {"CAMD02:", 7, 1, "command2.enable"},
+      {"HART0:", 6, 1, "enable"},           {"HART0:", 8, 1, "readMode"},
+      {"HART0:", 10, 2, "instrumentType"},  {"HART0:", 13, 1, "preamble"},
+      {"HART0:", 15, 3, "bufferClearTime"}, {"ZDY0:", 5, 1, "addressBits"},
+      {"MD:", 3, 1, "workingMode"},         {"CAMD01:", 7, 1, "command1.enable"},
+      {"CAMD01:", 12, 8, "command1.text"},  {"CAMD02:", 7, 1, "command2.enable"},
       {"CAMD02:", 12, 5, "command2.text"},
   };
-  for (std::size_t i = 0; i < 5; ++i) fields.push_back({"DFO0:", 5 + i, 1, "format" + std::to_string(i)});
-  for (std::size_t i = 0; i < 4; ++i) fields.push_back({"XISH0:", 6 + 6 * i, 5, "coefficient" + std::to_string(i)});
+  for (std::size_t i = 0; i < 5; ++i)
+    fields.push_back({"DFO0:", 5 + i, 1, "format" + std::to_string(i)});
+  for (std::size_t i = 0; i < 4; ++i)
+    fields.push_back({"XISH0:", 6 + 6 * i, 5, "coefficient" + std::to_string(i)});
   for (std::size_t i = 0; i < 4; ++i) {
     const std::string row = "row" + std::to_string(i);
     fields.push_back({"ZDY0:", 7 + 5 * i, 1, row + ".command"});
     fields.push_back({"ZDY0:", 8 + 5 * i, 2, row + ".startAddress"});
     fields.push_back({"ZDY0:", 10 + 5 * i, 1, row + ".length"});
   }
-  const auto custom = [](const std::string& key) { return key == "ZDY0:" || key == "MD:" || key.rfind("CAMD", 0) == 0; };
+  const auto custom = [](const std::string& key) {
+    return key == "ZDY0:" || key == "MD:" || key.rfind("CAMD", 0) == 0;
+  };
   const auto end = [&](const std::string& key, std::size_t offset, std::size_t width) {
     return full.find(key) + offset + width;
   };
@@ -341,7 +359,8 @@ TEST(DecodeChannelReply, ReplyCutAtEveryLength) {
 
   for (int current : {kCustomMeter, kOtherMeter}) {
     for (std::size_t length = 0; length <= full.size(); ++length) {
-      SCOPED_TRACE("current type " + std::to_string(current) + ", prefix length " + std::to_string(length));
+      SCOPED_TRACE("current type " + std::to_string(current) + ", prefix length " +
+                   std::to_string(length));
       const test::ExactCopy prefix(std::string_view(full).substr(0, length));
       const ChannelReply cut = DecodeChannelReply(prefix.view(), current);
 
@@ -354,7 +373,8 @@ TEST(DecodeChannelReply, ReplyCutAtEveryLength) {
       EXPECT_EQ(cut.customMeter, gate);
 
       for (const Field& f : fields) {
-        const bool inside = end(f.key, f.offset, f.width) <= length && (!custom(f.key) || gate.value_or(false));
+        const bool inside =
+            end(f.key, f.offset, f.width) <= length && (!custom(f.key) || gate.value_or(false));
         const Probe p = probe(f.probe);
         EXPECT_EQ(p.get(cut), inside ? p.get(whole) : std::nullopt) << f.probe;
       }

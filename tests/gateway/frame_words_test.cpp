@@ -28,9 +28,9 @@ TEST(GatewayFrameWords, DescribeTheFramesTheToolSends) {
 }
 
 TEST(GatewayFrameWords, OtherFramesAreNotTheGateways) {
-  for (const std::string& frame : {std::string(7, '\xFF') + "\x02\x80", std::string("\x01\x03", 2),
-                                  std::string("QQQ#QQ"), std::string("PPPPPP#VAR"),
-                                  std::string("hello"), std::string()})
+  for (const std::string& frame :
+       {std::string(7, '\xFF') + "\x02\x80", std::string("\x01\x03", 2), std::string("QQQ#QQ"),
+        std::string("PPPPPP#VAR"), std::string("hello"), std::string()})
     EXPECT_EQ(DescribeFrame(frame), std::nullopt) << frame;
 }
 

@@ -61,14 +61,11 @@ TEST(DecodeSystemReply, FillsWhatTheReplyHolds) {
       {"text fields as they stand", "QX ADR:1A2 JTM: -0", Valid(kNo, kNo, kNo, "1A2", " -0")},
       {"leading zeros kept", "QX ADR:007", Valid(kNo, kNo, kNo, "007", kNo)},
       {"baud digit fails", "QX BA1:x0 MD:1 ADR:012 JTM:050", Valid(kNo, kNo, kNo, kNo, kNo, "x")},
-      {"parity digit fails after the baud",
-       "QX BA1:3x MD:1 ADR:012 JTM:050",
+      {"parity digit fails after the baud", "QX BA1:3x MD:1 ADR:012 JTM:050",
        Valid(3, kNo, kNo, kNo, kNo, "x")},
       {"blank is no digit", "QX MD: 1 ADR:012", Valid(kNo, kNo, kNo, kNo, kNo, " ")},
-      {"sign is no digit", "QX BA1:31 MD:+1 ADR:012",
-       Valid(3, 1, kNo, kNo, kNo, "+")},
-      {"failure in a later record keeps the earlier ones",
-       "QX JTM:050 ADR:012 MD:- BA1:40",
+      {"sign is no digit", "QX BA1:31 MD:+1 ADR:012", Valid(3, 1, kNo, kNo, kNo, "+")},
+      {"failure in a later record keeps the earlier ones", "QX JTM:050 ADR:012 MD:- BA1:40",
        Valid(4, 0, kNo, kNo, kNo, "-")},
   };
   for (const auto& c : cases) {

@@ -82,7 +82,7 @@ TEST(HartFrames, PreambleSettingMustLeaveRoomForTheLongestFrame) {
   const struct {
     std::int32_t n;
     bool fits;
-  } cases[] = {{INT_MIN, false}, {-1, false}, {0, true}, {6, true},
+  } cases[] = {{INT_MIN, false}, {-1, false},  {0, true},       {6, true},
                {239, true},      {240, false}, {INT_MAX, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(PreambleSettingFits(c.n), c.fits) << "n=" << c.n;

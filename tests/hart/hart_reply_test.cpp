@@ -36,7 +36,7 @@ struct Variable {
   std::string value;  // 4 bytes, most significant first
 };
 
-const Variable kPressure{7, Bytes({0x42, 0xF6, 0xE9, 0x79})};    // bar, 123.456
+const Variable kPressure{7, Bytes({0x42, 0xF6, 0xE9, 0x79})};      // bar, 123.456
 const Variable kTemperature{32, Bytes({0x42, 0xC8, 0x00, 0x00})};  // degrees C, 100
 const Variable kPercent{57, Bytes({0x3F, 0x8C, 0xCC, 0xCD})};      // %, 1.1
 const Variable kFlow{19, Bytes({0xC0, 0x20, 0x00, 0x00})};         // m3/h, -2.5
@@ -127,8 +127,7 @@ TEST(IdentityReply, NoMarkerLeavesEveryFieldEmpty) {
     SCOPED_TRACE(Hex(rx));
     const IdentityReply reply = DecodeIdentityReply(rx);
     EXPECT_FALSE(reply.found);
-    EXPECT_FALSE(reply.manufacturerId || reply.deviceType || reply.preambleCount ||
-                 reply.deviceId);
+    EXPECT_FALSE(reply.manufacturerId || reply.deviceType || reply.preambleCount || reply.deviceId);
   }
 }
 
@@ -183,7 +182,7 @@ TEST(DynamicVariablesReply, ByteCountDecidesHowManyFurtherVariablesAreDecoded) {
   const struct {
     int count;
     std::size_t decoded;  // PV included
-  } cases[] = {{0, 1},  {2, 1},  {11, 1}, {12, 2}, {16, 2},  {17, 3},
+  } cases[] = {{0, 1},  {2, 1},  {11, 1}, {12, 2}, {16, 2}, {17, 3},
                {21, 3}, {22, 4}, {26, 4}, {31, 4}, {255, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "byte count " << c.count);
@@ -231,8 +230,8 @@ TEST(DynamicVariablesReply, DecimalSeparatorIsPassedThrough) {
 
 TEST(DynamicVariablesReply, SignallingNaNDoesNotStopTheFollowingVariables) {
   const Variable hartNaN{32, Bytes({0x7F, 0xA0, 0x00, 0x00})};
-  const auto reply = DecodeDynamicVariablesReply(
-      DynamicReplyFrame(26, {hartNaN, hartNaN, kPercent, kFlow}));
+  const auto reply =
+      DecodeDynamicVariablesReply(DynamicReplyFrame(26, {hartNaN, hartNaN, kPercent, kFlow}));
   ASSERT_TRUE(reply.found);
   EXPECT_EQ(reply.variables[0].valueText, "NAN");
   EXPECT_EQ(reply.variables[1].valueText, "NAN");
@@ -244,9 +243,8 @@ TEST(DynamicVariablesReply, SignallingNaNDoesNotStopTheFollowingVariables) {
 TEST(DynamicVariablesReply, UnitCodesGoThroughTheUnitTable) {
   const std::string one = Bytes({0x3F, 0x80, 0x00, 0x00});
   // 39 is not a listed unit, 75 (kg/h) has no item, 77 is metric tons per minute.
-  const auto reply = DecodeDynamicVariablesReply(
-      DynamicReplyFrame(26, {Variable{39, one}, Variable{75, one}, Variable{77, one},
-                             Variable{237, one}}));
+  const auto reply = DecodeDynamicVariablesReply(DynamicReplyFrame(
+      26, {Variable{39, one}, Variable{75, one}, Variable{77, one}, Variable{237, one}}));
   EXPECT_EQ(reply.variables[0].unitItem, kOtherUnitItem);
   EXPECT_EQ(reply.variables[1].unitItem, kOtherUnitItem);
   EXPECT_EQ(reply.variables[2].unitItem, 55);

@@ -27,14 +27,15 @@ std::string Framed(const std::string& fromDelimiter) {
 // pattern in unit 57, TV 1.1 in unit 39 (not in the table), QV 0 in unit 7.
 std::string Command3Body(int response = 0x00, int status = 0x00) {
   return Bytes({response, status, 0x40, 0x80, 0x00, 0x00,  //
-                32, 0x42, 0xC8, 0x00, 0x00,                 //
-                57, 0x7F, 0xA0, 0x00, 0x00,                 //
-                39, 0x3F, 0x8C, 0xCC, 0xCD,                 //
-                7, 0x00, 0x00, 0x00, 0x00});
+                32,       0x42,   0xC8, 0x00, 0x00,        //
+                57,       0x7F,   0xA0, 0x00, 0x00,        //
+                39,       0x3F,   0x8C, 0xCC, 0xCD,        //
+                7,        0x00,   0x00, 0x00, 0x00});
 }
 
 std::string Command3Reply(int response = 0x00, int status = 0x00) {
-  return Framed(Bytes({0x86, 0xA6, 0x06, 0x01, 0x02, 0x03, 0x03, 26}) + Command3Body(response, status));
+  return Framed(Bytes({0x86, 0xA6, 0x06, 0x01, 0x02, 0x03, 0x03, 26}) +
+                Command3Body(response, status));
 }
 
 // The command-0 reply of the unit table's example: manufacturer 0x26, device type 6, five
@@ -65,17 +66,16 @@ TEST(CheckHartReply, Command3ReplyWithItsVariablesInWords) {
   EXPECT_TRUE(check.statusWords.empty());
   EXPECT_TRUE(check.notes.empty());
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Loop current", "4 mA"},
-      {"PV", "100 \u2103 (unit 32)"},
-      {"SV", "not used (unit 57)"},
-      {"TV", "1.1 other (unit 39)"},
-      {"QV", "0 bar (unit 7)"},
+      {"Loop current", "4 mA"},      {"PV", "100 \u2103 (unit 32)"}, {"SV", "not used (unit 57)"},
+      {"TV", "1.1 other (unit 39)"}, {"QV", "0 bar (unit 7)"},
   };
   EXPECT_EQ(Fields(check), expected);
   // The same values taken apart, for readers that keep value and unit apart.
   EXPECT_EQ(check.loopCurrent, "4");
   const std::vector<std::tuple<std::string, std::string, int, std::string>> variables = {
-      {"PV", "100", 32, "\u2103"}, {"SV", "not used", 57, ""}, {"TV", "1.1", 39, "other"},
+      {"PV", "100", 32, "\u2103"},
+      {"SV", "not used", 57, ""},
+      {"TV", "1.1", 39, "other"},
       {"QV", "0", 7, "bar"}};
   std::vector<std::tuple<std::string, std::string, int, std::string>> taken;
   for (const VariableReading& v : check.variables)
@@ -91,8 +91,8 @@ TEST(CheckHartReply, Command0ReplyWithTheIdentity) {
   EXPECT_EQ(check.checksum, ChecksumVerdict::Right);
   EXPECT_EQ(check.responseWords, "success");
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Manufacturer id", "38"},   {"Device type", "6"},     {"Preambles requested", "5"},
-      {"HART revision", "5"},      {"Device revision", "1"}, {"Device id", "66051 (01 02 03)"},
+      {"Manufacturer id", "38"}, {"Device type", "6"},     {"Preambles requested", "5"},
+      {"HART revision", "5"},    {"Device revision", "1"}, {"Device id", "66051 (01 02 03)"},
   };
   EXPECT_EQ(Fields(check), expected);
 }
@@ -143,7 +143,8 @@ TEST(CheckHartReply, FramingFaults) {
 
 TEST(CheckHartReply, ShortErrorReplyAndOtherFrames) {
   // An error reply: byte count 2, no data.
-  const HartReplyCheck error = CheckHartReply(Framed(Bytes({0x86, 0xA6, 0x06, 0x01, 0x02, 0x03, 0x03, 0x02, 0x40, 0x00})), 3);
+  const HartReplyCheck error = CheckHartReply(
+      Framed(Bytes({0x86, 0xA6, 0x06, 0x01, 0x02, 0x03, 0x03, 0x02, 0x40, 0x00})), 3);
   EXPECT_EQ(error.checksum, ChecksumVerdict::Right);
   EXPECT_EQ(error.responseWords, "command not implemented");
   EXPECT_TRUE(error.fields.empty());
@@ -184,16 +185,21 @@ TEST(ResponseCodeText, CommunicationErrorsAndCommandResponses) {
       {0xB8, "communication error: overrun error, framing error, longitudinal parity error"},
       {0x80, "communication error"},
   };
-  for (const auto& [code, text] : cases) EXPECT_EQ(ResponseCodeText(static_cast<std::uint8_t>(code)), text);
+  for (const auto& [code, text] : cases)
+    EXPECT_EQ(ResponseCodeText(static_cast<std::uint8_t>(code)), text);
 }
 
 TEST(DeviceStatusTexts, OneTextPerBitMostSignificantFirst) {
   EXPECT_TRUE(DeviceStatusTexts(0x00).empty());
   EXPECT_EQ(DeviceStatusTexts(0x01), std::vector<std::string>{"primary variable out of limits"});
-  const std::vector<std::string> all = {
-      "device malfunction",    "configuration changed", "cold start",
-      "more status available", "loop current fixed",    "loop current saturated",
-      "non-primary variable out of limits", "primary variable out of limits"};
+  const std::vector<std::string> all = {"device malfunction",
+                                        "configuration changed",
+                                        "cold start",
+                                        "more status available",
+                                        "loop current fixed",
+                                        "loop current saturated",
+                                        "non-primary variable out of limits",
+                                        "primary variable out of limits"};
   EXPECT_EQ(DeviceStatusTexts(0xFF), all);
 }
 

@@ -43,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                    FrameLength::needMore()},
         // 3 preambles, delimiter, 5 address bytes, command, count, 26 bytes, checksum.
         LengthCase{"LongFrame", "FF FF FF 86 A6 06 01 02 03 03 1A", FrameLength::known(38)},
-        LengthCase{"NoiseBeforeThePreamblesCounts", "00 FF FF 06 80 00 02",
-                   FrameLength::known(10)},
+        LengthCase{"NoiseBeforeThePreamblesCounts", "00 FF FF 06 80 00 02", FrameLength::known(10)},
         LengthCase{"NoiseAloneCannotBeSized", "00 FF FF", FrameLength::unknown()},
         LengthCase{"AnEchoedRequestIsNoReply", "FF FF 02 80 00 00", FrameLength::unknown()},
         LengthCase{"ADelimiterWithoutPreambleIsNoReply", "06 80 00 00", FrameLength::unknown()},

@@ -50,12 +50,25 @@ TEST(UnitTable, CodeSelectsItsItemAndUnknownCodesSelectOther) {
     int code;
     int item;
   } cases[] = {
-      {1, 0},   {7, 6},   {237, 11}, {32, 12},  {34, 14}, {15, 16}, {113, 38},
-      {74, 54}, {77, 55}, {78, 56},  {165, 74}, {57, 75},
+      {1, 0},
+      {7, 6},
+      {237, 11},
+      {32, 12},
+      {34, 14},
+      {15, 16},
+      {113, 38},
+      {74, 54},
+      {77, 55},
+      {78, 56},
+      {165, 74},
+      {57, 75},
       // Kilograms per hour has no item: never a mass-per-minute unit.
       {75, kOtherUnitItem},
-      {39, kOtherUnitItem},      {0, kOtherUnitItem},        {9, kOtherUnitItem},
-      {250, kOtherUnitItem},     {255, kOtherUnitItem},
+      {39, kOtherUnitItem},
+      {0, kOtherUnitItem},
+      {9, kOtherUnitItem},
+      {250, kOtherUnitItem},
+      {255, kOtherUnitItem},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(UnitCodeToItem(static_cast<std::uint8_t>(c.code)), c.item) << "code " << c.code;

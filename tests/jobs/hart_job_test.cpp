@@ -44,11 +44,11 @@ TEST(HartJob, ChoosesTheChannelThenAsksCommand0ThenCommand3AtTheLearnedAddress) 
       LinkKind::Tcp, 2, [&progress](const Progress& p) { progress.push_back(p); },
       [&result](const HartResult& r) { result = r; }));
 
-  EXPECT_EQ(gateway.framesSent(),
-            (std::vector<std::string>{
-                gw::TransparentChannelFrame(2),
-                hart::Command0Frame(hart::kDefaultPreambleSetting, true),
-                hart::Command3Frame(hart::kDefaultPreambleSetting, true, kIdentity)}));
+  EXPECT_EQ(
+      gateway.framesSent(),
+      (std::vector<std::string>{
+          gw::TransparentChannelFrame(2), hart::Command0Frame(hart::kDefaultPreambleSetting, true),
+          hart::Command3Frame(hart::kDefaultPreambleSetting, true, kIdentity)}));
   ASSERT_TRUE(result);
   EXPECT_TRUE(result->status.done()) << result->status.words;
   ASSERT_TRUE(result->identity);
@@ -84,8 +84,8 @@ TEST(HartJob, StopsWhenTheChannelChoiceIsRefusedOrTheInstrumentIsSilent) {
     }
     test::ScriptedGateway gateway(test::Answering(replies));
     std::optional<HartResult> result;
-    gateway.run(HartJob(LinkKind::Serial, 2, nullptr,
-                        [&result](const HartResult& r) { result = r; }));
+    gateway.run(
+        HartJob(LinkKind::Serial, 2, nullptr, [&result](const HartResult& r) { result = r; }));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status.kind, c.kind) << result->status.words;
     EXPECT_EQ(gateway.sent.size(), c.framesSent);

@@ -36,16 +36,14 @@ TEST(ModbusReadJob, TcpTransactionIdsCountUpFromOneAndTellRepliesApart) {
   const std::optional<ModbusReadResult> first = Read(gateway, LinkKind::Tcp, read, ids);
   const std::optional<ModbusReadResult> second = Read(gateway, LinkKind::Tcp, read, ids);
 
-  EXPECT_EQ(gateway.framesSent(),
-            (std::vector<std::string>{modbus::TcpReadRequest(1, 0, 2, 1),
-                                      modbus::TcpReadRequest(1, 0, 2, 2)}));
+  EXPECT_EQ(gateway.framesSent(), (std::vector<std::string>{modbus::TcpReadRequest(1, 0, 2, 1),
+                                                            modbus::TcpReadRequest(1, 0, 2, 2)}));
   ASSERT_TRUE(first && second);
   EXPECT_TRUE(first->status.done()) << first->status.words;
   ASSERT_TRUE(first->reply);
   EXPECT_EQ(first->reply->registers, (std::vector<std::uint16_t>{0x42F6, 0xE979}));
   EXPECT_EQ(second->status.kind, JobStatus::Kind::BadReply);
-  EXPECT_EQ(second->status.words,
-            "MODBUS read: foreign (transaction id 1, the request had 2)");
+  EXPECT_EQ(second->status.words, "MODBUS read: foreign (transaction id 1, the request had 2)");
   EXPECT_FALSE(second->reply);
   EXPECT_EQ(ids.next(), 3);
 }
@@ -67,8 +65,7 @@ TEST(ModbusReadJob, RtuOnSerialEndsAtItsLengthAndTakesAnExceptionAsARefusal) {
     SCOPED_TRACE(c.name);
     TransactionIds ids;
     ScriptedGateway gateway([&c](const std::string&) { return c.reply; });
-    const std::optional<ModbusReadResult> result =
-        Read(gateway, LinkKind::Serial, {1, 0, 2}, ids);
+    const std::optional<ModbusReadResult> result = Read(gateway, LinkKind::Serial, {1, 0, 2}, ids);
     ASSERT_TRUE(result);
     EXPECT_EQ(gateway.framesSent(), std::vector<std::string>{modbus::RtuReadRequest(1, 0, 2)});
     EXPECT_EQ(result->status.kind, c.kind) << result->status.words;

@@ -3,9 +3,8 @@
 // real pseudo-terminal.
 #include "link/engine_port.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>

@@ -1,3 +1,5 @@
+#include "link/event_gate.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "link/event_gate.h"
 #include "link/manual_clock.h"
 #include "link/timer.h"
 
@@ -56,8 +57,9 @@ TEST_F(EventGateTest, TickAndSecondChunkDuringAHoldRunAfterTheHeldIntakeInOrder)
   timer.stop();
 
   // The countdown went on during the holds: its ticks were due at 250, 500 and 750.
-  EXPECT_EQ(log, (Log{{"intake 1", 400}, {"tick", 400}, {"intake 2", 700}, {"tick", 700},
-                      {"tick", 750}}));
+  EXPECT_EQ(
+      log,
+      (Log{{"intake 1", 400}, {"tick", 400}, {"intake 2", 700}, {"tick", 700}, {"tick", 750}}));
   EXPECT_FALSE(gate.held());
 }
 
@@ -77,8 +79,9 @@ TEST_F(EventGateTest, TicksFallingDueAcrossChainedHoldsStayBehindTheChunksBefore
   advanceTo(960);
   timer.stop();
 
-  EXPECT_EQ(log, (Log{{"intake A", 350}, {"tick", 350}, {"intake B", 650}, {"intake C", 950},
-                      {"tick", 950}}));
+  EXPECT_EQ(
+      log,
+      (Log{{"intake A", 350}, {"tick", 350}, {"intake B", 650}, {"intake C", 950}, {"tick", 950}}));
 }
 
 struct StoppedDuringHoldCase {
@@ -131,7 +134,7 @@ TEST_F(EventGateTest, AHoldAskedForWhileHeldWaitsItsTurnAndHoldsTheRest) {
   advanceTo(20);
   gate.holdThen(50, note("c"));  // starts when its turn comes, at 100
   advanceTo(30);
-  gate.post(note("d"));          // behind c's hold
+  gate.post(note("d"));  // behind c's hold
   advanceTo(200);
   EXPECT_EQ(log, (Log{{"a", 100}, {"b", 100}, {"c", 150}, {"d", 150}}));
 }
@@ -179,11 +182,12 @@ TEST_P(DeferredEventThrows, TheRestStillRunInOrderBeforeLaterEvents) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeferredEventThrows,
-    ::testing::Values(ThrowingDeferredCase{"RestRunRightAfter", false,
-                                           {{"a", 100}, {"c", 100}, {"d", 100}, {"e", 100}}},
-                      ThrowingDeferredCase{"RestWaitForTheHoldItStarted", true,
-                                           {{"a", 100}, {"b's hold", 200}, {"c", 200},
-                                            {"d", 200}, {"e", 200}}}),
+    ::testing::Values(
+        ThrowingDeferredCase{
+            "RestRunRightAfter", false, {{"a", 100}, {"c", 100}, {"d", 100}, {"e", 100}}},
+        ThrowingDeferredCase{"RestWaitForTheHoldItStarted",
+                             true,
+                             {{"a", 100}, {"b's hold", 200}, {"c", 200}, {"d", 200}, {"e", 200}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(EventGate, DestroyedWhileHoldingLeavesNoTaskBehind) {

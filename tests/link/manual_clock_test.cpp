@@ -1,10 +1,10 @@
+#include "link/manual_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "link/manual_clock.h"
 
 namespace kv {
 namespace {

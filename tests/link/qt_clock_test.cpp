@@ -1,10 +1,11 @@
+#include "link/qt_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "link/qt_clock.h"
 #include "event_wait.h"
 
 namespace kv {

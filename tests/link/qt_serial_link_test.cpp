@@ -1,22 +1,23 @@
 // The serial link against a pseudo-terminal pair made here: the link opens the slave side, the
 // test plays the device on the master side.
+#include "link/qt_serial_link.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
-#include <fcntl.h>
-#include <pty.h>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 #include <vector>
 
 #include "event_wait.h"
 #include "link/errors.h"
 #include "link/qt_clock.h"
-#include "link/qt_serial_link.h"
 #include "support/log_capture.h"
 
 namespace kv {
@@ -240,12 +241,11 @@ TEST_P(QtSerialLinkOpenFailure, ThrowsTheTextAndStaysClosed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, QtSerialLinkOpenFailure,
-    ::testing::Values(
-        OpenFailure{"Missing", "/dev/does-not-exist", "Error opening serial port"},
-        OpenFailure{"Empty", "", "Error opening serial port"},
-        OpenFailure{"Directory", "/tmp", "Error opening serial port"},
-        OpenFailure{"NullDevice", "/dev/null", "File handle is not a comm handle "},
-        OpenFailure{"RegularFile", "@file", "File handle is not a comm handle "}),
+    ::testing::Values(OpenFailure{"Missing", "/dev/does-not-exist", "Error opening serial port"},
+                      OpenFailure{"Empty", "", "Error opening serial port"},
+                      OpenFailure{"Directory", "/tmp", "Error opening serial port"},
+                      OpenFailure{"NullDevice", "/dev/null", "File handle is not a comm handle "},
+                      OpenFailure{"RegularFile", "@file", "File handle is not a comm handle "}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(QtSerialLinkTest, FailedOpenLeavesTheLinkReadyForAGoodOne) {

@@ -1,4 +1,6 @@
 // The TCP client against a server of the test's own on 127.0.0.1.
+#include "link/qt_tcp_client.h"
+
 #include <gtest/gtest.h>
 
 #include <QHostAddress>
@@ -11,7 +13,6 @@
 
 #include "event_wait.h"
 #include "link/errors.h"
-#include "link/qt_tcp_client.h"
 #include "link/request_state.h"
 
 namespace kv {
@@ -52,10 +53,12 @@ class QtTcpClientTest : public ::testing::Test {
   }
   std::string readAtPeer(QTcpSocket* peer, std::size_t n) {
     std::string got;
-    WaitUntil([&] {
-      got += peer->readAll().toStdString();
-      return got.size() >= n;
-    }, 10000);
+    WaitUntil(
+        [&] {
+          got += peer->readAll().toStdString();
+          return got.size() >= n;
+        },
+        10000);
     return got;
   }
 
@@ -86,7 +89,8 @@ TEST_F(QtTcpClientTest, SendsAndReceivesAnyBytes) {
   const std::string frame("PPPPPP#VAR#\x00\xff", 13);
   client.sendText(frame);
   client.sendBuf(std::string("\x00\x01\x00\x00\x00\x06\x01\x03\x00\x00\x00\x01", 12));
-  EXPECT_EQ(readAtPeer(peer, 25), frame + std::string("\x00\x01\x00\x00\x00\x06\x01\x03\x00\x00\x00\x01", 12));
+  EXPECT_EQ(readAtPeer(peer, 25),
+            frame + std::string("\x00\x01\x00\x00\x00\x06\x01\x03\x00\x00\x00\x01", 12));
 
   EXPECT_EQ(count("read"), 0) << "no read event without data";
   const std::string reply("QV:1.0\x00\x80", 8);
@@ -212,7 +216,7 @@ TEST_F(QtTcpClientTest, EmptyAddressIsRefusedBeforeConnecting) {
 struct PieceCase {
   std::string name;
   std::size_t total;
-  std::size_t max;  // what each read asks for
+  std::size_t max;          // what each read asks for
   bool peerCloses = false;  // right after sending
 };
 

@@ -1,3 +1,5 @@
+#include "link/read_gap_chunker.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "link/manual_clock.h"
-#include "link/read_gap_chunker.h"
 
 namespace kv {
 namespace {
@@ -47,19 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReadGapChunking,
     ::testing::Values(
         ChunkCase{"OneBurst", {{0, "QV:1.0"}}, {{100, "QV:1.0"}}},
-        ChunkCase{"GapCountsFromTheLastByte",
-                  {{0, "ab"}, {60, "cd"}, {159, "ef"}},
-                  {{259, "abcdef"}}},
-        ChunkCase{"GapOfExactly100EndsTheChunk",
-                  {{0, "ab"}, {100, "cd"}},
-                  {{100, "ab"}, {200, "cd"}}},
+        ChunkCase{
+            "GapCountsFromTheLastByte", {{0, "ab"}, {60, "cd"}, {159, "ef"}}, {{259, "abcdef"}}},
+        ChunkCase{
+            "GapOfExactly100EndsTheChunk", {{0, "ab"}, {100, "cd"}}, {{100, "ab"}, {200, "cd"}}},
         ChunkCase{"ReplyInTwoChunks150Apart",
                   {{0, "QX BA1:3"}, {150, "MD:1 ADR:001"}},
                   {{100, "QX BA1:3"}, {250, "MD:1 ADR:001"}}},
-        ChunkCase{"CutAt2048Bytes",
-                  {{0, kBig}},
-                  {{0, kBig.substr(0, 2048)}, {0, kBig.substr(2048, 2048)},
-                   {100, kBig.substr(4096)}}},
+        ChunkCase{
+            "CutAt2048Bytes",
+            {{0, kBig}},
+            {{0, kBig.substr(0, 2048)}, {0, kBig.substr(2048, 2048)}, {100, kBig.substr(4096)}}},
         ChunkCase{"CutCountsBytesAcrossArrivals",
                   {{0, kBig.substr(0, 2000)}, {50, kBig.substr(2000, 100)}},
                   {{50, kBig.substr(0, 2048)}, {150, kBig.substr(2048, 52)}}},

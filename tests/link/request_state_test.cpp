@@ -1,8 +1,9 @@
+#include "link/request_state.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "link/request_state.h"
 #include "support/request_print.h"
 
 namespace kv {
@@ -28,23 +29,23 @@ constexpr IntakeAction kHexDecode{true, true, false};
 constexpr IntakeAction kHexKeep{true, false, false};
 constexpr IntakeAction kTextClear{false, false, true};
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, IntakeTable,
-    ::testing::Values(IntakeCase{RequestKind::LinkCheck, kTextDecode},
-                      IntakeCase{RequestKind::SystemQuery, kTextDecode},
-                      IntakeCase{RequestKind::ChannelQuery, kTextDecode},
-                      IntakeCase{RequestKind::HartCommand0, kHexDecode},
-                      IntakeCase{RequestKind::HartCommand3, kHexDecode},
-                      IntakeCase{RequestKind::HartManual, kHexKeep},
-                      IntakeCase{RequestKind::ModbusTest, kHexKeep},
-                      IntakeCase{RequestKind::Setting, kTextClear},
-                      IntakeCase{RequestKind::None, kTextClear},
-                      IntakeCase{static_cast<RequestKind>(101), kTextClear},
-                      IntakeCase{static_cast<RequestKind>(-1), kTextClear}),
-    [](const auto& info) {
-      const int code = CodeOf(info.param.code);
-      return code < 0 ? "CodeMinus" + std::to_string(-code) : "Code" + std::to_string(code);
-    });
+INSTANTIATE_TEST_SUITE_P(Codes, IntakeTable,
+                         ::testing::Values(IntakeCase{RequestKind::LinkCheck, kTextDecode},
+                                           IntakeCase{RequestKind::SystemQuery, kTextDecode},
+                                           IntakeCase{RequestKind::ChannelQuery, kTextDecode},
+                                           IntakeCase{RequestKind::HartCommand0, kHexDecode},
+                                           IntakeCase{RequestKind::HartCommand3, kHexDecode},
+                                           IntakeCase{RequestKind::HartManual, kHexKeep},
+                                           IntakeCase{RequestKind::ModbusTest, kHexKeep},
+                                           IntakeCase{RequestKind::Setting, kTextClear},
+                                           IntakeCase{RequestKind::None, kTextClear},
+                                           IntakeCase{static_cast<RequestKind>(101), kTextClear},
+                                           IntakeCase{static_cast<RequestKind>(-1), kTextClear}),
+                         [](const auto& info) {
+                           const int code = CodeOf(info.param.code);
+                           return code < 0 ? "CodeMinus" + std::to_string(-code)
+                                           : "Code" + std::to_string(code);
+                         });
 
 std::string Bytes(std::size_t n) {
   std::string s;

@@ -1,3 +1,5 @@
+#include "link/timer.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +9,6 @@
 
 #include "link/event_gate.h"
 #include "link/manual_clock.h"
-#include "link/timer.h"
 
 namespace kv {
 namespace {
@@ -56,18 +57,33 @@ INSTANTIATE_TEST_SUITE_P(
         TimerCase{"RepeatsUntilStopped", 100, {{0, Start}, {350, Stop}}, 1000, {100, 200, 300}},
         TimerCase{"HandlerStopsAtFirstTick", 300, {{0, Start}}, 2000, {300}, 1},
         TimerCase{"HandlerStopsAtThirdTick", 100, {{0, Start}}, 2000, {100, 200, 300}, 3},
-        TimerCase{"ReEnablingDoesNotRestartTheCountdown",
-                  1000, {{0, Start}, {600, Start}}, 1500, {1000}},
+        TimerCase{
+            "ReEnablingDoesNotRestartTheCountdown", 1000, {{0, Start}, {600, Start}}, 1500, {1000}},
         TimerCase{"SameIntervalDoesNotRestart",
-                  3000, {{0, Start}, {1000, Interval(3000)}, {1000, Start}}, 3500, {3000}},
+                  3000,
+                  {{0, Start}, {1000, Interval(3000)}, {1000, Start}},
+                  3500,
+                  {3000}},
         TimerCase{"NewIntervalRestartsFromTheChange",
-                  1000, {{0, Start}, {600, Interval(3000)}, {600, Start}}, 4000, {3600}},
+                  1000,
+                  {{0, Start}, {600, Interval(3000)}, {600, Start}},
+                  4000,
+                  {3600}},
         TimerCase{"NewIntervalWhileStoppedOnlyTakesEffectAtStart",
-                  1000, {{0, Interval(3000)}, {500, Start}}, 4000, {3500}},
+                  1000,
+                  {{0, Interval(3000)}, {500, Start}},
+                  4000,
+                  {3500}},
         TimerCase{"StopCancelsAndStartCountsAfresh",
-                  1000, {{0, Start}, {900, Stop}, {950, Start}}, 2000, {1950}},
+                  1000,
+                  {{0, Start}, {900, Stop}, {950, Start}},
+                  2000,
+                  {1950}},
         TimerCase{"ZeroIntervalNeverFiresUntilGivenOne",
-                  0, {{0, Start}, {500, Interval(200)}}, 1000, {700, 900}}),
+                  0,
+                  {{0, Start}, {500, Interval(200)}},
+                  1000,
+                  {700, 900}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Timer, DestroyedTimerLeavesNoTaskBehind) {

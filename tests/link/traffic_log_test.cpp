@@ -22,8 +22,12 @@ TrafficLog::WallClock Counter() {
 // announced before it happens and reported after.
 struct Recorder : TrafficLog::Listener {
   explicit Recorder(const TrafficLog& log) : log(log) {}
-  void aboutToAppend(std::size_t row) override { calls.push_back("+" + std::to_string(row) + "@" + size()); }
-  void appended(const TrafficEntry& entry) override { calls.push_back("appended " + entry.bytes + "@" + size()); }
+  void aboutToAppend(std::size_t row) override {
+    calls.push_back("+" + std::to_string(row) + "@" + size());
+  }
+  void appended(const TrafficEntry& entry) override {
+    calls.push_back("appended " + entry.bytes + "@" + size());
+  }
   void aboutToDropOldest() override { calls.push_back("-@" + size()); }
   void droppedOldest() override { calls.push_back("dropped@" + size()); }
   void aboutToClear() override { calls.push_back("clear@" + size()); }
@@ -49,7 +53,8 @@ TEST(TrafficLog, KeepsEntriesInOrderWithTheirTimes) {
             (std::vector<std::string>{"0", "T1", "sent", "COM4", "system query",
                                       "51 51 51 23 51 58 23", "QQQ#QX#"}));
   EXPECT_EQ(TrafficColumns(log.at(1)),
-            (std::vector<std::string>{"320", "T2", "received", "COM4", "system query", "51 58 00 FF", "QX.."}));
+            (std::vector<std::string>{"320", "T2", "received", "COM4", "system query",
+                                      "51 58 00 FF", "QX.."}));
   EXPECT_EQ(log.at(1).pendingRequest, RequestKind::SystemQuery);
   EXPECT_EQ(log.at(2).elapsed, 1320);
   EXPECT_EQ(log.at(2).link, "127.0.0.1:7000");
@@ -92,14 +97,15 @@ TEST(TrafficLog, ClearStartsTheTimesAgain) {
   clock.advance(50);
   log.append(Direction::Sent, "COM1", RequestKind::None, "", "b");
   EXPECT_EQ(log.at(0).elapsed, 0);
-  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"+0@0", "appended a@1", "clear@1", "cleared@0",
-                                                      "+0@0", "appended b@1"}));
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"+0@0", "appended a@1", "clear@1",
+                                                      "cleared@0", "+0@0", "appended b@1"}));
 }
 
 TEST(TrafficLog, LocalTimeHasMilliseconds) {
   const std::string text = LocalTimeText();
   ASSERT_EQ(text.size(), 12u);
-  for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 9u, 10u, 11u}) EXPECT_TRUE(std::isdigit(text[i])) << text;
+  for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 9u, 10u, 11u})
+    EXPECT_TRUE(std::isdigit(text[i])) << text;
   EXPECT_EQ(text[2], ':');
   EXPECT_EQ(text[5], ':');
   EXPECT_EQ(text[8], '.');
@@ -115,11 +121,12 @@ TEST(TrafficCsv, WritesATitleLineAndOneLinePerEntry) {
   log.append(Direction::Received, "COM4", RequestKind::LinkCheck, "link check", "QV:\"1,2\"\r\n");
   std::ostringstream out;
   WriteTrafficCsv(out, log.entries());
-  EXPECT_EQ(out.str(),
-            "ms,time,direction,link,request,hex,text\r\n"
-            "0,T1,sent,COM4,\"MODBUS RTU read: slave 1, 10 registers from 40001\","
-            "01 03 00 00 00 0A C5 CD,........\r\n"
-            "12,T2,received,COM4,link check,51 56 3A 22 31 2C 32 22 0D 0A,\"QV:\"\"1,2\"\"..\"\r\n");
+  EXPECT_EQ(
+      out.str(),
+      "ms,time,direction,link,request,hex,text\r\n"
+      "0,T1,sent,COM4,\"MODBUS RTU read: slave 1, 10 registers from 40001\","
+      "01 03 00 00 00 0A C5 CD,........\r\n"
+      "12,T2,received,COM4,link check,51 56 3A 22 31 2C 32 22 0D 0A,\"QV:\"\"1,2\"\"..\"\r\n");
 }
 
 // What a device sends reaches a spreadsheet as text, never as a formula; the tool's own
@@ -130,7 +137,8 @@ TEST(TrafficCsv, AHostileChunkIsWrittenAsText) {
   log.append(Direction::Received, "127.0.0.1:7000", RequestKind::None, "no request pending",
              "=HYPERLINK(\"http://x\",\"click\")");
   clock.advance(5);
-  log.append(Direction::Received, "COM4", RequestKind::SystemQuery, "system query", "=cmd|' /C calc'!A0");
+  log.append(Direction::Received, "COM4", RequestKind::SystemQuery, "system query",
+             "=cmd|' /C calc'!A0");
   clock.advance(7);
   log.append(Direction::Received, "COM4", RequestKind::SystemQuery, "system query", "-12.5");
   std::ostringstream out;

@@ -27,8 +27,9 @@ TEST(ModbusFrameWords, DescribeTheReadRequests) {
 TEST(ModbusFrameWords, OtherFramesAreNoReadRequests) {
   std::string badCrc = RtuReadRequest(1, 0, 10);
   badCrc.back() = static_cast<char>(badCrc.back() ^ 1);
-  for (const std::string& frame : {badCrc, RtuReadRequest(1, 0, 10).substr(0, 7),
-                                  Bytes({0x01, 0x03, 0x14}), std::string("QQQ#QX#"), std::string()})
+  for (const std::string& frame :
+       {badCrc, RtuReadRequest(1, 0, 10).substr(0, 7), Bytes({0x01, 0x03, 0x14}),
+        std::string("QQQ#QX#"), std::string()})
     EXPECT_EQ(DescribeFrame(frame), std::nullopt);
 }
 

@@ -25,13 +25,15 @@ std::string WithCrc(std::string frame) {
 // Ten registers 0x0100, 0x0302, ... as the data of a reply: 20 bytes.
 std::string TenRegisters() {
   std::string data;
-  for (int i = 0; i < 20; ++i) data.push_back(static_cast<char>(i % 2 == 0 ? 2 * (i / 2) + 1 : i - 1));
+  for (int i = 0; i < 20; ++i)
+    data.push_back(static_cast<char>(i % 2 == 0 ? 2 * (i / 2) + 1 : i - 1));
   return data;
 }
 
 std::vector<std::uint16_t> TenRegisterValues() {
   std::vector<std::uint16_t> words;
-  for (int i = 0; i < 10; ++i) words.push_back(static_cast<std::uint16_t>((2 * i + 1) << 8 | 2 * i));
+  for (int i = 0; i < 10; ++i)
+    words.push_back(static_cast<std::uint16_t>((2 * i + 1) << 8 | 2 * i));
   return words;
 }
 
@@ -70,10 +72,13 @@ TEST(ParseReadRequest, ReadsTheFramesTheTestSends) {
 
 TEST(ParseReadRequest, RefusesOtherFrames) {
   const std::string rtu = RtuReadRequest(1, 0, 10);
-  const std::string others[] = {
-      "QQQ#QX#", Corrupt(rtu, 7), WithCrc(Bytes({0x01, 0x04, 0x00, 0x00, 0x00, 0x0A})),
-      Mbap(1, 0, 5, 1) + Bytes({0x03, 0x00, 0x00, 0x00, 0x0A}),
-      Mbap(1, 1, 6, 1) + Bytes({0x03, 0x00, 0x00, 0x00, 0x0A}), rtu.substr(0, 7), std::string()};
+  const std::string others[] = {"QQQ#QX#",
+                                Corrupt(rtu, 7),
+                                WithCrc(Bytes({0x01, 0x04, 0x00, 0x00, 0x00, 0x0A})),
+                                Mbap(1, 0, 5, 1) + Bytes({0x03, 0x00, 0x00, 0x00, 0x0A}),
+                                Mbap(1, 1, 6, 1) + Bytes({0x03, 0x00, 0x00, 0x00, 0x0A}),
+                                rtu.substr(0, 7),
+                                std::string()};
   for (const std::string& frame : others) EXPECT_FALSE(ParseReadRequest(frame));
 }
 
@@ -88,6 +93,7 @@ struct ReplyCase {
 
 TEST(CheckReadReply, FindsWhatIsWrongWithEachReply) {
   const std::string good = GoodRtu();
+  // clang-format off
   const ReplyCase cases[] = {
       {"well-formed RTU reply", kRtuRequest, good, {}, std::nullopt, 10},
       {"RTU exception", kRtuRequest, WithCrc(Bytes({0x01, 0x83, 0x02})), {}, 2, 0},
@@ -125,6 +131,7 @@ TEST(CheckReadReply, FindsWhatIsWrongWithEachReply) {
       {"TCP header only", kTcpRequest, Mbap(1, 0, 2, 1) + Bytes({0x03}), {Finding::CutShort},
        std::nullopt, 0},
   };
+  // clang-format on
   for (const ReplyCase& c : cases) {
     SCOPED_TRACE(c.name);
     const ReadReplyCheck check = CheckReadReply(c.request, c.reply);
@@ -136,7 +143,8 @@ TEST(CheckReadReply, FindsWhatIsWrongWithEachReply) {
     EXPECT_EQ(found, c.findings);
     EXPECT_EQ(check.wellFormed(), c.findings.empty());
     if (c.exception)
-      EXPECT_EQ(check.exceptionCode, std::optional<std::uint8_t>(static_cast<std::uint8_t>(*c.exception)));
+      EXPECT_EQ(check.exceptionCode,
+                std::optional<std::uint8_t>(static_cast<std::uint8_t>(*c.exception)));
     else
       EXPECT_FALSE(check.exceptionCode);
     EXPECT_EQ(check.registers.size(), c.registers);
@@ -144,7 +152,8 @@ TEST(CheckReadReply, FindsWhatIsWrongWithEachReply) {
 }
 
 TEST(CheckReadReply, RegistersAreTheWordsThatArrived) {
-  for (const auto& [request, reply] : {std::pair{kRtuRequest, GoodRtu()}, std::pair{kTcpRequest, GoodTcp()}}) {
+  for (const auto& [request, reply] :
+       {std::pair{kRtuRequest, GoodRtu()}, std::pair{kTcpRequest, GoodTcp()}}) {
     const ReadReplyCheck check = CheckReadReply(request, reply);
     EXPECT_EQ(check.registers, TenRegisterValues());
     EXPECT_EQ(check.byteCount, std::optional<std::uint8_t>(20));
@@ -169,7 +178,8 @@ TEST(CheckReadReply, SaysWhatDisagreesInWords) {
     }
   }
 
-  const ReadReplyCheck tcp = CheckReadReply(kTcpRequest, Mbap(2, 0, 23, 1) + Bytes({0x03, 0x14}) + TenRegisters());
+  const ReadReplyCheck tcp =
+      CheckReadReply(kTcpRequest, Mbap(2, 0, 23, 1) + Bytes({0x03, 0x14}) + TenRegisters());
   EXPECT_EQ(tcp.framing, "MBAP header inconsistent");
   EXPECT_EQ(tcp.problems.at(0).words, "transaction id 2, the request had 1");
   EXPECT_EQ(CheckReadReply(kTcpRequest, GoodTcp()).framing, "MBAP header consistent");
@@ -187,7 +197,8 @@ TEST(ExceptionText, NamesTheCodes) {
       {7, "exception 7: unknown exception code"},
       {255, "exception 255: unknown exception code"},
   };
-  for (const auto& [code, text] : cases) EXPECT_EQ(ExceptionText(static_cast<std::uint8_t>(code)), text);
+  for (const auto& [code, text] : cases)
+    EXPECT_EQ(ExceptionText(static_cast<std::uint8_t>(code)), text);
 }
 
 // ---- Register values ---------------------------------------------------------------------
@@ -216,7 +227,8 @@ TEST(RegisterValues, PairsInTheFourOrders) {
   }
   EXPECT_EQ(PairBits(0x42F6, 0xE979, DataFormat::Uint32HighWordFirst), 0x42F6E979u);
   EXPECT_EQ(PairBits(0x42F6, 0xE979, DataFormat::Uint32LowWordFirst), 0xE97942F6u);
-  EXPECT_FLOAT_EQ(static_cast<float>(PairValue(0x42F6, 0xE979, DataFormat::FloatHighWordFirst)), 123.456f);
+  EXPECT_FLOAT_EQ(static_cast<float>(PairValue(0x42F6, 0xE979, DataFormat::FloatHighWordFirst)),
+                  123.456f);
 }
 
 TEST(RegisterValues, FormatPositionsAndCoefficients) {
@@ -226,7 +238,7 @@ TEST(RegisterValues, FormatPositionsAndCoefficients) {
   EXPECT_FALSE(DataFormatAt(4));
 
   const std::pair<const char*, std::optional<double>> coefficients[] = {
-      {"1.000", 1.0}, {" 2.50", 2.5}, {"-1", -1.0}, {".5", 0.5},  {"12345", 12345.0},
+      {"1.000", 1.0}, {" 2.50", 2.5}, {"-1", -1.0}, {".5", 0.5},   {"12345", 12345.0},
       {"", {}},       {"abc", {}},    {"1e3", {}},  {"1.2.3", {}}, {"nan", {}},
   };
   for (const auto& [text, value] : coefficients) EXPECT_EQ(ParseCoefficient(text), value) << text;

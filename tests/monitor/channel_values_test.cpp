@@ -27,10 +27,10 @@ TEST(ChannelValues, DecodingTable) {
     const char* text;
   } cases[] = {
       // Each format and word order; the current is published as measured.
-      {"single, high word first", 0x4148, 0x0000, kFloatHigh, std::nullopt, 0,
-       ValueState::Measured, "12.5"},
-      {"single, low word first", 0x0000, 0x4148, kFloatLow, std::nullopt, 0,
-       ValueState::Measured, "12.5"},
+      {"single, high word first", 0x4148, 0x0000, kFloatHigh, std::nullopt, 0, ValueState::Measured,
+       "12.5"},
+      {"single, low word first", 0x0000, 0x4148, kFloatLow, std::nullopt, 0, ValueState::Measured,
+       "12.5"},
       {"Uint32, high word first", 0x0001, 0x86A0, kUintHigh, "1.000", 1, ValueState::Measured,
        "100000"},
       {"Uint32, low word first", 0x86A0, 0x0001, kUintLow, "1.000", 1, ValueState::Measured,
@@ -52,30 +52,27 @@ TEST(ChannelValues, DecodingTable) {
        "not used"},
       {"not used, low word first", 0x0000, 0x7FA0, kFloatLow, "2", 1, ValueState::NotUsed,
        "not used"},
-      {"not used as Uint32", 0x7FA0, 0x0000, kUintHigh, "1", 1, ValueState::Measured,
-       "2141192192"},
+      {"not used as Uint32", 0x7FA0, 0x0000, kUintHigh, "1", 1, ValueState::Measured, "2141192192"},
       // Other NaN patterns; infinities are values.
       {"quiet NaN", 0x7FC0, 0x0000, kFloatHigh, "1", 1, ValueState::NotANumber, "NAN"},
       {"negative quiet NaN", 0xFFC0, 0x0000, kFloatHigh, "1", 1, ValueState::NotANumber, "NAN"},
       {"signalling NaN", 0x7F80, 0x0001, kFloatHigh, "1", 1, ValueState::NotANumber, "NAN"},
       {"next to not used", 0x7FA0, 0x0001, kFloatHigh, "1", 1, ValueState::NotANumber, "NAN"},
       {"infinity with 2", 0x7F80, 0x0000, kFloatHigh, "2", 1, ValueState::Measured, "INF"},
-      {"minus infinity", 0x0000, 0xFF80, kFloatLow, std::nullopt, 0, ValueState::Measured,
-       "-INF"},
+      {"minus infinity", 0x0000, 0xFF80, kFloatLow, std::nullopt, 0, ValueState::Measured, "-INF"},
       // Values that cannot be had.
-      {"no format", 0x4148, 0x0000, std::nullopt, "1", 1, ValueState::NoFormat,
-       "format unknown"},
+      {"no format", 0x4148, 0x0000, std::nullopt, "1", 1, ValueState::NoFormat, "format unknown"},
       {"coefficient 0", 0x4148, 0x0000, kFloatHigh, "0.000", 1, ValueState::NoCoefficient,
        "coefficient 0.000"},
-      {"coefficient no number", 0x4148, 0x0000, kFloatHigh, "1.2.3", 1,
-       ValueState::NoCoefficient, "coefficient 1.2.3"},
+      {"coefficient no number", 0x4148, 0x0000, kFloatHigh, "1.2.3", 1, ValueState::NoCoefficient,
+       "coefficient 1.2.3"},
       {"coefficient unknown", 0x4148, 0x0000, kFloatHigh, std::nullopt, 1,
        ValueState::NoCoefficient, "coefficient unknown"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const DecodedValue value = DecodeValue(c.first, c.second, {c.format, c.coefficient},
-                                           c.valueIndex);
+    const DecodedValue value =
+        DecodeValue(c.first, c.second, {c.format, c.coefficient}, c.valueIndex);
     EXPECT_EQ(value.state, c.state);
     EXPECT_EQ(value.text(c.coefficient.value_or("")), c.text);
     EXPECT_EQ(value.first, c.first);

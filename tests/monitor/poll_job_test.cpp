@@ -29,13 +29,21 @@ TEST(PollJob, PollsKeepTheirPaceUntilTheCountOrTheTimeRunsOut) {
     Millis turnaround;
     std::vector<Millis> sent;
   } cases[] = {
-      {"every second, three polls", {.channels = {0}, .interval = 1000, .polls = 3}, 10,
+      {"every second, three polls",
+       {.channels = {0}, .interval = 1000, .polls = 3},
+       10,
        {0, 1000, 2000}},
-      {"as fast as possible: each as the last reply ends", {.channels = {0}, .interval = 0,
-       .polls = 4}, 10, {0, 10, 20, 30}},
-      {"a poll longer than the interval: the next at once", {.channels = {0}, .interval = 100,
-       .polls = 3}, 250, {0, 250, 500}},
-      {"for 2.5 s at one a second", {.channels = {0}, .interval = 1000, .duration = 2500}, 10,
+      {"as fast as possible: each as the last reply ends",
+       {.channels = {0}, .interval = 0, .polls = 4},
+       10,
+       {0, 10, 20, 30}},
+      {"a poll longer than the interval: the next at once",
+       {.channels = {0}, .interval = 100, .polls = 3},
+       250,
+       {0, 250, 500}},
+      {"for 2.5 s at one a second",
+       {.channels = {0}, .interval = 1000, .duration = 2500},
+       10,
        {0, 1000, 2000}},
   };
   for (const auto& c : cases) {

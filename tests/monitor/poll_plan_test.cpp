@@ -15,7 +15,8 @@ TEST(PollPlan, OneRangeWhereItNeedsFewerRequestsThanOneReadPerChannel) {
   } cases[] = {
       {"none", {}, {}},
       {"one channel: its ten registers", {2}, {{20, 10, {2}}}},
-      {"all eight: 80 registers in one read", {0, 1, 2, 3, 4, 5, 6, 7},
+      {"all eight: 80 registers in one read",
+       {0, 1, 2, 3, 4, 5, 6, 7},
        {{0, 80, {0, 1, 2, 3, 4, 5, 6, 7}}}},
       {"1 and 3: one read over 2 beats two", {2, 0}, {{0, 30, {0, 2}}}},
       {"the range ends at the last chosen channel", {1, 3, 4}, {{10, 40, {1, 3, 4}}}},

@@ -25,8 +25,8 @@ Poll SamplePoll() {
   Poll poll;
   poll.number = 1;
   poll.reads.push_back({{0, 30, {0, 2}}, ReadStatus::Good, "", registers, {}});
-  poll.reads.push_back({{40, 10, {4}}, ReadStatus::Exception, "exception 2: illegal data address",
-                        {}, {}});
+  poll.reads.push_back(
+      {{40, 10, {4}}, ReadStatus::Exception, "exception 2: illegal data address", {}, {}});
   return poll;
 }
 
@@ -86,8 +86,8 @@ TEST(PollRecord, TitlesThenOneLinePerPollWithEveryValue) {
   std::ostringstream range;
   CsvWriter rangeCsv(range);
   Poll all;
-  all.reads.push_back({{0, 80, {0, 1, 2, 3, 4, 5, 6, 7}}, ReadStatus::TimeOut,
-                       "no reply within 3000 ms", {}, {}});
+  all.reads.push_back(
+      {{0, 80, {0, 1, 2, 3, 4, 5, 6, 7}}, ReadStatus::TimeOut, "no reply within 3000 ms", {}, {}});
   WritePollLine(rangeCsv, "t", ReadingsOf(all, SampleSettings()));
   EXPECT_EQ(range.str(), "t" + std::string(40, ',') + ",CH1-CH8: no reply within 3000 ms\r\n");
 }

@@ -32,8 +32,8 @@ inline std::string ReplyTo(const std::string& frame, std::optional<int> exceptio
   const std::size_t pdu = tcp ? 7 : 1;
   const int start = Uint16Of(frame, pdu + 1);
   const int count = Uint16Of(frame, pdu + 3);
-  std::string body = exception ? kv::test::Bytes({0x83, *exception})
-                               : kv::test::Bytes({0x03, 2 * count});
+  std::string body =
+      exception ? kv::test::Bytes({0x83, *exception}) : kv::test::Bytes({0x03, 2 * count});
   for (int a = start; !exception && a < start + count; ++a) {
     body += static_cast<char>(RegisterAt(a) >> 8);
     body += static_cast<char>(RegisterAt(a) & 0xFF);

@@ -37,8 +37,7 @@ TEST(TrendLine, ThinningKeepsTheLowAndTheHighOfEachFourInTimeOrder) {
   const double values[] = {5, 9, 1, 6, 2, 2, 2, 2};  // the older half: 5 9 1 6 -> 9, 1
   for (int i = 0; i < 8; ++i) line.add({static_cast<double>(i), values[i]});
   line.add({8, 7});
-  const std::deque<TrendPoint> expected = {{1, 9}, {2, 1}, {4, 2}, {5, 2},
-                                           {6, 2}, {7, 2}, {8, 7}};
+  const std::deque<TrendPoint> expected = {{1, 9}, {2, 1}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 7}};
   EXPECT_EQ(line.points(), expected);
 }
 

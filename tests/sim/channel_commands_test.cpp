@@ -36,8 +36,8 @@ struct ChannelView {
 };
 
 std::ostream& operator<<(std::ostream& os, const ChannelView& v) {
-  os << "enable " << v.enable << " read " << v.readMode << " type " << v.type << " preamble " << v.preamble
-     << " clear '" << v.clearTime << "' formats";
+  os << "enable " << v.enable << " read " << v.readMode << " type " << v.type << " preamble "
+     << v.preamble << " clear '" << v.clearTime << "' formats";
   for (int f : v.formats) os << ' ' << f;
   os << " coefficients";
   for (const auto& k : v.coefficients) os << " '" << k << "'";
@@ -68,7 +68,8 @@ ChannelView QueryChannel(Gateway& gateway, int channel) {
   v.addressBits = r.addressBits.value_or(-1);
   for (std::size_t i = 0; i < 4; ++i) {
     if (!r.rows[i].command && !r.rows[i].startAddress && !r.rows[i].length) continue;
-    v.rows[i] = Text(r.rows[i].command) + "|" + r.rows[i].startAddress.value_or("-") + "|" + Text(r.rows[i].length);
+    v.rows[i] = Text(r.rows[i].command) + "|" + r.rows[i].startAddress.value_or("-") + "|" +
+                Text(r.rows[i].length);
   }
   v.mode = r.workingMode.value_or(-1);
   for (std::size_t i = 0; i < 2; ++i) {
@@ -109,9 +110,12 @@ ChannelView FactoryView(int channel) {
 }
 
 constexpr int kChannel = 2;
-const std::string kCustomType =
-    gw::BasicSettingsFrame({.channel = kChannel, .enable = 1, .readMode = 1, .instrumentType = 0, .preamble = 1,
-                            .bufferClearTime = 10});
+const std::string kCustomType = gw::BasicSettingsFrame({.channel = kChannel,
+                                                        .enable = 1,
+                                                        .readMode = 1,
+                                                        .instrumentType = 0,
+                                                        .preamble = 1,
+                                                        .bufferClearTime = 10});
 
 struct RoundTrip {
   const char* name;
@@ -132,41 +136,69 @@ TEST(SimChannelCommands, FactorySettingsAreWhatTheWindowReads) {
 }
 
 TEST(SimChannelCommands, EverySettingReadsBackAsSet) {
-  const std::string fourteen = Bytes({0x00, 0xFF, 0x82, 0x26, 0x06, 0x01, 0x02, 0x03, 0x03, 0x00, 0x21, 0x0A, 0x0D, 0x23});
+  const std::string fourteen =
+      Bytes({0x00, 0xFF, 0x82, 0x26, 0x06, 0x01, 0x02, 0x03, 0x03, 0x00, 0x21, 0x0A, 0x0D, 0x23});
   const RoundTrip cases[] = {
       {"basic settings",
-       {gw::BasicSettingsFrame({.channel = kChannel, .enable = 0, .readMode = 0, .instrumentType = 0,
-                                .preamble = 5, .bufferClearTime = 999})},
-       Changed(FactoryCustom(), [](ChannelView& v) { v.enable = 0, v.readMode = 0, v.preamble = 5, v.clearTime = "999"; })},
+       {gw::BasicSettingsFrame({.channel = kChannel,
+                                .enable = 0,
+                                .readMode = 0,
+                                .instrumentType = 0,
+                                .preamble = 5,
+                                .bufferClearTime = 999})},
+       Changed(FactoryCustom(),
+               [](ChannelView& v) {
+                 v.enable = 0, v.readMode = 0, v.preamble = 5, v.clearTime = "999";
+               })},
       {"basic settings at the other ends",
-       {gw::BasicSettingsFrame({.channel = kChannel, .enable = 1, .readMode = 1, .instrumentType = 13,
-                                .preamble = 0, .bufferClearTime = 0})},
-       Changed(Factory(), [](ChannelView& v) { v.type = 13, v.preamble = 0, v.clearTime = "000"; })},
+       {gw::BasicSettingsFrame({.channel = kChannel,
+                                .enable = 1,
+                                .readMode = 1,
+                                .instrumentType = 13,
+                                .preamble = 0,
+                                .bufferClearTime = 0})},
+       Changed(Factory(),
+               [](ChannelView& v) { v.type = 13, v.preamble = 0, v.clearTime = "000"; })},
       {"data formats",
        {gw::DataFormatsFrame(kChannel, {1, 3, 2, 1, 0})},
-       Changed(Factory(), [](ChannelView& v) { v.formats = {1, 3, 2, 1, 0}; })},
+       Changed(Factory(),
+               [](ChannelView& v) {
+                 v.formats = {1, 3, 2, 1, 0};
+               })},
       {"coefficients",
        {gw::CoefficientsFrame(kChannel, {"2.5", "-1", "12345", "0.125"})},
-       Changed(Factory(), [](ChannelView& v) { v.coefficients = {"2.500", "-1.00", "12345", "0.125"}; })},
+       Changed(Factory(),
+               [](ChannelView& v) {
+                 v.coefficients = {"2.500", "-1.00", "12345", "0.125"};
+               })},
       {"coefficients padded as the channel reply pads them",
        {gw::CoefficientsFrame(kChannel, {" 1234", "2.5 ", " -1 ", "0.125"})},
-       Changed(Factory(), [](ChannelView& v) { v.coefficients = {" 1234", "2.500", "-1.00", "0.125"}; })},
+       Changed(Factory(),
+               [](ChannelView& v) {
+                 v.coefficients = {" 1234", "2.500", "-1.00", "0.125"};
+               })},
       {"coefficients as the window's filter lets them be typed",
        {gw::CoefficientsFrame(kChannel, {"1.000", "0", "99.99", "-9.5"})},
-       Changed(Factory(), [](ChannelView& v) { v.coefficients = {"1.000", "0.000", "99.99", "-9.50"}; })},
+       Changed(Factory(),
+               [](ChannelView& v) {
+                 v.coefficients = {"1.000", "0.000", "99.99", "-9.50"};
+               })},
       {"custom parsing format",
-       {kCustomType, gw::ParsingFormatFrame(kChannel, 0, {{{1, 3, 0}, {2, 99, 1}, {0, 0, 0}, {1, 10, 1}}})},
-       Changed(FactoryCustom(), [](ChannelView& v) {
-         v.addressBits = 0;
-         v.rows = {"1|03|0", "2|99|1", "0|00|0", "1|10|1"};
-       })},
+       {kCustomType,
+        gw::ParsingFormatFrame(kChannel, 0, {{{1, 3, 0}, {2, 99, 1}, {0, 0, 0}, {1, 10, 1}}})},
+       Changed(FactoryCustom(),
+               [](ChannelView& v) {
+                 v.addressBits = 0;
+                 v.rows = {"1|03|0", "2|99|1", "0|00|0", "1|10|1"};
+               })},
       {"custom command 1",
        {kCustomType, gw::CustomCommandFrame(kChannel, 1, 1, Bytes({0x01, 0x03, 0x00}))},
        Changed(FactoryCustom(), [](ChannelView& v) { v.commands[0] = "1|01 03 00"; })},
       {"custom command 2 of fourteen raw bytes",
        {kCustomType, gw::CustomCommandFrame(kChannel, 2, 0, fourteen)},
-       Changed(FactoryCustom(),
-               [](ChannelView& v) { v.commands[1] = "0|00 FF 82 26 06 01 02 03 03 00 21 0A 0D 23"; })},
+       Changed(
+           FactoryCustom(),
+           [](ChannelView& v) { v.commands[1] = "0|00 FF 82 26 06 01 02 03 03 00 21 0A 0D 23"; })},
       {"working mode",
        {kCustomType, gw::WorkingModeFrame(1)},
        Changed(FactoryCustom(), [](ChannelView& v) { v.mode = 1; })},
@@ -195,7 +227,11 @@ TEST(SimChannelCommands, FullestReplyFitsTheSerialIntakeAndDecodesWhole) {
   const std::string fourteen(14, '\xFF');
   const int last = kChannelCount - 1;
   const std::string frames[] = {
-      gw::BasicSettingsFrame({.channel = last, .enable = 1, .readMode = 1, .instrumentType = 0, .preamble = 5,
+      gw::BasicSettingsFrame({.channel = last,
+                              .enable = 1,
+                              .readMode = 1,
+                              .instrumentType = 0,
+                              .preamble = 5,
                               .bufferClearTime = 999}),
       gw::CoefficientsFrame(last, {"-9.50", "-9.50", "-9.50", "-9.50"}),
       gw::CustomCommandFrame(last, 1, 1, fourteen),
@@ -213,29 +249,53 @@ TEST(SimChannelCommands, FullestReplyFitsTheSerialIntakeAndDecodesWhole) {
 
 TEST(SimChannelCommands, UnknownOrMalformedCommandsAnswerErrorAndChangeNothing) {
   const std::array<gw::ParsingRow, 4> rows{{{1, 3, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}};
-  auto basic = [](int enable, int readMode, int type, int preamble, int clearTime, int channel = kChannel) {
+  auto basic = [](int enable, int readMode, int type, int preamble, int clearTime,
+                  int channel = kChannel) {
     return gw::BasicSettingsFrame({channel, enable, readMode, type, preamble, clearTime});
   };
   const std::string command = gw::CustomCommandFrame(kChannel, 1, 1, Bytes({0x01, 0x03, 0x00}));
   const std::string requests[] = {
-      gw::ChannelQueryFrame(-1), gw::ChannelQueryFrame(8), "QQQ#QQ0", "QQQ#QQ01#",
-      basic(-1, 1, 1, 1, 10), basic(1, 2, 1, 1, 10), basic(1, 1, 14, 1, 10), basic(1, 1, -1, 1, 10),
+      gw::ChannelQueryFrame(-1),
+      gw::ChannelQueryFrame(8),
+      "QQQ#QQ0",
+      "QQQ#QQ01#",
+      basic(-1, 1, 1, 1, 10),
+      basic(1, 2, 1, 1, 10),
+      basic(1, 1, 14, 1, 10),
+      basic(1, 1, -1, 1, 10),
       basic(1, 1, 1, -1, 10),  // preamble item digit "3"
-      basic(1, 1, 1, 6, 10), basic(1, 1, 1, 1, 1000), basic(1, 1, 1, 1, 10, -1), basic(1, 1, 1, 1, 10, 8),
+      basic(1, 1, 1, 6, 10),
+      basic(1, 1, 1, 1, 1000),
+      basic(1, 1, 1, 1, 10, -1),
+      basic(1, 1, 1, 1, 10, 8),
       gw::DataFormatsFrame(kChannel, {2, 0, 0, 0, 0}),  // the current is always a float
-      gw::DataFormatsFrame(kChannel, {0, 4, 0, 0, 0}), gw::DataFormatsFrame(kChannel, {0, 0, 0, 0, -1}),
-      gw::CoefficientsFrame(kChannel, {"abc", "1", "1", "1"}), gw::CoefficientsFrame(kChannel, {"", "1", "1", "1"}),
-      gw::CoefficientsFrame(kChannel, {"1", "1", "1", "123456"}), gw::CoefficientsFrame(kChannel, {"1e3", "1", "1", "1"}),
-      gw::CoefficientsFrame(kChannel, {"+1", "1", "1", "1"}), gw::CoefficientsFrame(-1, {"1", "1", "1", "1"}),
-      gw::CoefficientsFrame(8, {"1", "1", "1", "1"}), "QQS#XISH2:1,2,3#", "QQS#XISH2:1,2,3,4,5#",
-      gw::ParsingFormatFrame(kChannel, -1, rows), gw::ParsingFormatFrame(kChannel, 7, rows),
+      gw::DataFormatsFrame(kChannel, {0, 4, 0, 0, 0}),
+      gw::DataFormatsFrame(kChannel, {0, 0, 0, 0, -1}),
+      gw::CoefficientsFrame(kChannel, {"abc", "1", "1", "1"}),
+      gw::CoefficientsFrame(kChannel, {"", "1", "1", "1"}),
+      gw::CoefficientsFrame(kChannel, {"1", "1", "1", "123456"}),
+      gw::CoefficientsFrame(kChannel, {"1e3", "1", "1", "1"}),
+      gw::CoefficientsFrame(kChannel, {"+1", "1", "1", "1"}),
+      gw::CoefficientsFrame(-1, {"1", "1", "1", "1"}),
+      gw::CoefficientsFrame(8, {"1", "1", "1", "1"}),
+      "QQS#XISH2:1,2,3#",
+      "QQS#XISH2:1,2,3,4,5#",
+      gw::ParsingFormatFrame(kChannel, -1, rows),
+      gw::ParsingFormatFrame(kChannel, 7, rows),
       gw::ParsingFormatFrame(kChannel, 5, {{{1, 100, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}),
       gw::ParsingFormatFrame(kChannel, 5, {{{3, 3, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}),
       gw::ParsingFormatFrame(kChannel, 5, {{{1, 3, 2}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}),
-      command.substr(0, command.size() - 1), command + "#",
-      gw::CustomCommandFrame(kChannel, 1, -1, Bytes({0x01})), gw::CustomCommandFrame(kChannel, 1, 1, "") + "x",
-      "QQS#CAMD21:1<15,123456789012345", "QQS#CAMD23:1<01,x", "QQS#CAMD", gw::ChannelTestFrame(-1),
-      gw::ChannelTestFrame(8), gw::TransparentChannelFrame(-1), gw::TransparentChannelFrame(8),
+      command.substr(0, command.size() - 1),
+      command + "#",
+      gw::CustomCommandFrame(kChannel, 1, -1, Bytes({0x01})),
+      gw::CustomCommandFrame(kChannel, 1, 1, "") + "x",
+      "QQS#CAMD21:1<15,123456789012345",
+      "QQS#CAMD23:1<01,x",
+      "QQS#CAMD",
+      gw::ChannelTestFrame(-1),
+      gw::ChannelTestFrame(8),
+      gw::TransparentChannelFrame(-1),
+      gw::TransparentChannelFrame(8),
   };
   for (const std::string& request : requests) {
     SCOPED_TRACE(test::Hex(request));

@@ -1,18 +1,19 @@
 // The HART instruments behind the channels in transparent mode, read back through the window's
 // own HART frame builders and reply decoders.
+#include "sim/hart_instrument.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "codec/float_text.h"
 #include "codec/ieee754_single.h"
-#include "gateway/system_frames.h"
 #include "gateway/channel_frames.h"
+#include "gateway/system_frames.h"
 #include "hart/hart_frames.h"
 #include "hart/hart_reply.h"
 #include "hart/unit_table.h"
 #include "sim/gateway.h"
-#include "sim/hart_instrument.h"
 #include "sim/process_values.h"
 #include "sim_test_support.h"
 
@@ -50,19 +51,21 @@ TEST(SimHartInstrument, Command0TeachesTheIdentityThatCommand3Reads) {
       {7, Transport::Tcp, 6, false},
   };
   for (const Exchange& c : cases) {
-    SCOPED_TRACE(testing::Message() << "channel " << c.channel << " n " << c.preambleSetting << " primary "
-                                    << c.primaryMaster);
+    SCOPED_TRACE(testing::Message() << "channel " << c.channel << " n " << c.preambleSetting
+                                    << " primary " << c.primaryMaster);
     Gateway gateway;
     if (c.channel != 0) {
       ASSERT_EQ(Ask(gateway, gw::TransparentChannelFrame(c.channel)), "OK");
     }
 
-    const std::string reply0 = Ask(gateway, hart::Command0Frame(c.preambleSetting, c.primaryMaster), c.transport);
+    const std::string reply0 =
+        Ask(gateway, hart::Command0Frame(c.preambleSetting, c.primaryMaster), c.transport);
     ExpectWellFramed(reply0, hart::kShortReplyDelimiter);
-    EXPECT_EQ(At(reply0, kReplyPreambles + 1), c.primaryMaster ? 0x80 : 0x00) << "address echoes the master";
+    EXPECT_EQ(At(reply0, kReplyPreambles + 1), c.primaryMaster ? 0x80 : 0x00)
+        << "address echoes the master";
     const hart::IdentityReply identity = hart::DecodeIdentityReply(reply0);
-    ASSERT_TRUE(identity.found && identity.manufacturerId && identity.deviceType && identity.preambleCount &&
-                identity.deviceId)
+    ASSERT_TRUE(identity.found && identity.manufacturerId && identity.deviceType &&
+                identity.preambleCount && identity.deviceId)
         << Hex(reply0);
     const hart::HartIdentity expected = InstrumentIdentity(c.channel);
     EXPECT_EQ(*identity.manufacturerId, expected.manufacturerId);
@@ -70,8 +73,8 @@ TEST(SimHartInstrument, Command0TeachesTheIdentityThatCommand3Reads) {
     EXPECT_EQ(*identity.preambleCount, expected.preambleCount);
     EXPECT_EQ(*identity.deviceId, expected.deviceId);
 
-    const hart::HartIdentity learned{*identity.manufacturerId, *identity.deviceType, *identity.preambleCount,
-                                     *identity.deviceId};
+    const hart::HartIdentity learned{*identity.manufacturerId, *identity.deviceType,
+                                     *identity.preambleCount, *identity.deviceId};
     const std::string reply3 =
         Ask(gateway, hart::Command3Frame(c.preambleSetting, c.primaryMaster, learned), c.transport);
     ExpectWellFramed(reply3, hart::kLongReplyDelimiter);
@@ -87,7 +90,8 @@ TEST(SimHartInstrument, Command0TeachesTheIdentityThatCommand3Reads) {
     for (std::size_t i = 0; i < 4; ++i) {
       SCOPED_TRACE(i);
       EXPECT_EQ(decoded.variables[i].unitItem, hart::UnitCodeToItem(values.units[i]));
-      EXPECT_EQ(decoded.variables[i].valueText, CutText(FloatText(static_cast<float>(values.variables[i])), 9));
+      EXPECT_EQ(decoded.variables[i].valueText,
+                CutText(FloatText(static_cast<float>(values.variables[i])), 9));
     }
   }
 }
@@ -125,7 +129,8 @@ TEST(SimHartInstrument, AnswersOnlyWhatIsAddressedToItIntact) {
       {"bad checksum", 0, badChecksum},
       {"checksum missing", 0, command0.substr(0, command0.size() - 1)},
       {"command 3 before any command 0", 0, hart::Command3Frame(6, true, hart::HartIdentity{})},
-      {"command 3 to the instrument of another channel", 6, hart::Command3Frame(6, true, InstrumentIdentity(0))},
+      {"command 3 to the instrument of another channel", 6,
+       hart::Command3Frame(6, true, InstrumentIdentity(0))},
       {"command 3 by short frame", 0, hart::ManualFrame(6, Bytes({0x02, 0x80, 0x03, 0x00}))},
       {"command 0 to polling address 1", 0, hart::ManualFrame(6, Bytes({0x02, 0x81, 0x00, 0x00}))},
       {"not a request delimiter", 0, hart::ManualFrame(6, Bytes({0x06, 0x80, 0x00, 0x00}))},
@@ -145,7 +150,8 @@ TEST(SimHartInstrument, AnswersOnlyWhatIsAddressedToItIntact) {
 TEST(SimHartInstrument, NoInstrumentAnswersInModbusMode) {
   Gateway gateway;
   ASSERT_EQ(Ask(gateway, gw::WorkingModeFrame(1)), "OK");
-  EXPECT_FALSE(gateway.Handle(hart::Command0Frame(6, true), Transport::Serial, kMoment).has_value());
+  EXPECT_FALSE(
+      gateway.Handle(hart::Command0Frame(6, true), Transport::Serial, kMoment).has_value());
   EXPECT_FALSE(gateway.Handle(hart::Command0Frame(6, true), Transport::Tcp, kMoment).has_value());
 }
 
@@ -156,12 +162,14 @@ TEST(SimHartInstrument, LongFrameCommandsAtItsAddress) {
     std::uint8_t responseCode;
     std::uint8_t byteCount;
   };
-  const Case cases[] = {{0, 0, 14}, {1, kCommandNotImplemented, 2}, {48, kCommandNotImplemented, 2}};
+  const Case cases[] = {
+      {0, 0, 14}, {1, kCommandNotImplemented, 2}, {48, kCommandNotImplemented, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.command));
     Gateway gateway;
-    const std::string body = Bytes({0x82, 0x80 | (identity.manufacturerId & 0x3F), identity.deviceType,
-                                    identity.deviceId[0], identity.deviceId[1], identity.deviceId[2], c.command, 0});
+    const std::string body =
+        Bytes({0x82, 0x80 | (identity.manufacturerId & 0x3F), identity.deviceType,
+               identity.deviceId[0], identity.deviceId[1], identity.deviceId[2], c.command, 0});
     const std::string reply = Ask(gateway, hart::ManualFrame(6, body));
     ExpectWellFramed(reply, hart::kLongReplyDelimiter);
     const std::size_t k = kReplyPreambles - 1;

@@ -1,4 +1,6 @@
 // The MODBUS slave of MODBUS mode, asked with the window's own read requests.
+#include "sim/modbus_slave.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,7 +12,6 @@
 #include "modbus/crc16.h"
 #include "modbus/read_request.h"
 #include "sim/gateway.h"
-#include "sim/modbus_slave.h"
 #include "sim/process_values.h"
 #include "sim/registers.h"
 #include "sim_test_support.h"
@@ -39,7 +40,9 @@ std::string WithCrc(const std::string& frame) {
 }
 
 std::string Mbap(int transaction, int unit, const std::string& pdu) {
-  return Bytes({transaction >> 8, transaction & 0xFF, 0, 0, 0, static_cast<int>(pdu.size() + 1), unit}) + pdu;
+  return Bytes({transaction >> 8, transaction & 0xFF, 0, 0, 0, static_cast<int>(pdu.size() + 1),
+                unit}) +
+         pdu;
 }
 
 std::string ReadPdu(int start, int quantity) {
@@ -56,7 +59,8 @@ std::vector<std::uint16_t> RtuRegisters(const std::string& reply, int quantity) 
   EXPECT_EQ(At(reply, 2), 2 * quantity);
   EXPECT_EQ(Hex(WithCrc(reply.substr(0, size - 2))), Hex(reply)) << "CRC";
   std::vector<std::uint16_t> words;
-  for (int i = 0; i < quantity; ++i) words.push_back(static_cast<std::uint16_t>(At(reply, 3 + 2 * i) << 8 | At(reply, 4 + 2 * i)));
+  for (int i = 0; i < quantity; ++i)
+    words.push_back(static_cast<std::uint16_t>(At(reply, 3 + 2 * i) << 8 | At(reply, 4 + 2 * i)));
   return words;
 }
 
@@ -82,7 +86,8 @@ TEST(SimModbusSlave, TcpReadEchoesTransactionAndUnit) {
     SCOPED_TRACE(Hex(c.request));
     const std::string reply = Ask(gateway, c.request, Transport::Tcp);
     ASSERT_EQ(reply.size(), 9u + 20u) << Hex(reply);
-    EXPECT_EQ(Hex(reply.substr(0, 7)), Hex(Bytes({c.transaction >> 8, c.transaction & 0xFF, 0, 0, 0, 23, c.unit})));
+    EXPECT_EQ(Hex(reply.substr(0, 7)),
+              Hex(Bytes({c.transaction >> 8, c.transaction & 0xFF, 0, 0, 0, 23, c.unit})));
     // The same PDU as over RTU at the same moment.
     EXPECT_EQ(Hex(reply.substr(7)), Hex(rtu.substr(1, rtu.size() - 3)));
   }
@@ -91,7 +96,8 @@ TEST(SimModbusSlave, TcpReadEchoesTransactionAndUnit) {
 // The value a register pair holds in a data format, decoded independently of the slave.
 double DecodePair(std::uint16_t first, std::uint16_t second, int format) {
   const bool lowWordFirst = format == 1 || format == 3;
-  const std::uint32_t bits = lowWordFirst ? (std::uint32_t{second} << 16 | first) : (std::uint32_t{first} << 16 | second);
+  const std::uint32_t bits =
+      lowWordFirst ? (std::uint32_t{second} << 16 | first) : (std::uint32_t{first} << 16 | second);
   return format <= 1 ? static_cast<double>(std::bit_cast<float>(bits)) : static_cast<double>(bits);
 }
 
@@ -112,12 +118,14 @@ TEST(SimModbusSlave, RegistersHoldEachValueInItsChannelsFormatScaled) {
     const auto& f = c.formats;
     ASSERT_EQ(Ask(gateway, gw::DataFormatsFrame(c.channel, {f[0], f[1], f[2], f[3], f[4]})), "OK");
     ASSERT_EQ(Ask(gateway, gw::CoefficientsFrame(c.channel, c.coefficients)), "OK");
-    const auto words = RtuRegisters(Ask(gateway, modbus::RtuReadRequest(kSlave, 10 * c.channel, 10)), 10);
+    const auto words =
+        RtuRegisters(Ask(gateway, modbus::RtuReadRequest(kSlave, 10 * c.channel, 10)), 10);
     ASSERT_EQ(words.size(), 10u);
     const ProcessValues values = ChannelProcessValues(c.channel, kMoment);
     for (int i = 0; i < 5; ++i) {
       SCOPED_TRACE(i);
-      const double expected = i == 0 ? values.loopCurrent : values.variables[i - 1] * std::stod(c.coefficients[i - 1]);
+      const double expected =
+          i == 0 ? values.loopCurrent : values.variables[i - 1] * std::stod(c.coefficients[i - 1]);
       const double actual = DecodePair(words[2 * i], words[2 * i + 1], c.formats[i]);
       if (c.formats[i] <= 1) {
         EXPECT_EQ(actual, static_cast<float>(expected));
@@ -130,17 +138,24 @@ TEST(SimModbusSlave, RegistersHoldEachValueInItsChannelsFormatScaled) {
 
 TEST(SimModbusSlave, ChannelsFollowEachOtherAndADisabledChannelReadsZero) {
   Gateway gateway = ModbusGateway();
-  ASSERT_EQ(Ask(gateway, gw::BasicSettingsFrame({.channel = 4, .enable = 0, .readMode = 1, .instrumentType = 1,
-                                                 .preamble = 1, .bufferClearTime = 10})),
+  ASSERT_EQ(Ask(gateway, gw::BasicSettingsFrame({.channel = 4,
+                                                 .enable = 0,
+                                                 .readMode = 1,
+                                                 .instrumentType = 1,
+                                                 .preamble = 1,
+                                                 .bufferClearTime = 10})),
             "OK");
-  const auto all = RtuRegisters(Ask(gateway, modbus::RtuReadRequest(kSlave, 0, kRegisterCount)), kRegisterCount);
+  const auto all =
+      RtuRegisters(Ask(gateway, modbus::RtuReadRequest(kSlave, 0, kRegisterCount)), kRegisterCount);
   ASSERT_EQ(all.size(), static_cast<std::size_t>(kRegisterCount));
   for (int channel = 0; channel < kChannelCount; ++channel) {
     SCOPED_TRACE(channel);
-    const auto one = RtuRegisters(Ask(gateway, modbus::RtuReadRequest(kSlave, 10 * channel, 10)), 10);
+    const auto one =
+        RtuRegisters(Ask(gateway, modbus::RtuReadRequest(kSlave, 10 * channel, 10)), 10);
     ASSERT_EQ(one.size(), 10u);
     EXPECT_TRUE(std::equal(one.begin(), one.end(), all.begin() + 10 * channel));
-    const bool allZero = std::all_of(one.begin(), one.end(), [](std::uint16_t w) { return w == 0; });
+    const bool allZero =
+        std::all_of(one.begin(), one.end(), [](std::uint16_t w) { return w == 0; });
     EXPECT_EQ(allZero, channel == 4);
   }
 }
@@ -164,8 +179,10 @@ TEST(SimModbusSlave, ExceptionReplies) {
     SCOPED_TRACE(c.name);
     Gateway gateway = ModbusGateway();
     const std::string expectedPdu = Bytes({c.function, c.code});
-    EXPECT_EQ(Hex(Ask(gateway, WithCrc(Bytes({kSlave}) + c.pdu))), Hex(WithCrc(Bytes({kSlave}) + expectedPdu)));
-    EXPECT_EQ(Hex(Ask(gateway, Mbap(9, kSlave, c.pdu), Transport::Tcp)), Hex(Mbap(9, kSlave, expectedPdu)));
+    EXPECT_EQ(Hex(Ask(gateway, WithCrc(Bytes({kSlave}) + c.pdu))),
+              Hex(WithCrc(Bytes({kSlave}) + expectedPdu)));
+    EXPECT_EQ(Hex(Ask(gateway, Mbap(9, kSlave, c.pdu), Transport::Tcp)),
+              Hex(Mbap(9, kSlave, expectedPdu)));
   }
 }
 
@@ -199,8 +216,10 @@ TEST(SimModbusSlave, SilentForFramesNotMeantForIt) {
 TEST(SimModbusSlave, SilentInTransparentMode) {
   Gateway gateway;
   const int slave = gateway.State().system.slaveAddress;
-  EXPECT_FALSE(gateway.Handle(modbus::RtuReadRequest(slave, 0, 10), Transport::Serial, kMoment).has_value());
-  EXPECT_FALSE(gateway.Handle(modbus::TcpReadRequest(slave, 0, 10), Transport::Tcp, kMoment).has_value());
+  EXPECT_FALSE(
+      gateway.Handle(modbus::RtuReadRequest(slave, 0, 10), Transport::Serial, kMoment).has_value());
+  EXPECT_FALSE(
+      gateway.Handle(modbus::TcpReadRequest(slave, 0, 10), Transport::Tcp, kMoment).has_value());
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // The real kv730r-sim program: started on a free port and its own pseudo-terminal, it answers
 // the link check over both. Every wait is bounded.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -35,7 +34,9 @@ bool ReadStartup(QProcess& process, int& port, std::string& device) {
   QString seen;
   const QDeadlineTimer deadline(kWaitMs);
   while (!deadline.hasExpired() && (port == 0 || device.empty())) {
-    if (!process.canReadLine() && !process.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) break;
+    if (!process.canReadLine() &&
+        !process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+      break;
     while (process.canReadLine()) {
       const QString line = QString::fromLocal8Bit(process.readLine());
       seen += line;
@@ -43,14 +44,16 @@ bool ReadStartup(QProcess& process, int& port, std::string& device) {
       if (const auto m = ptyLine.match(line); m.hasMatch()) device = m.captured(1).toStdString();
     }
   }
-  EXPECT_TRUE(port > 0 && !device.empty()) << seen.toStdString() << process.readAllStandardError().toStdString();
+  EXPECT_TRUE(port > 0 && !device.empty())
+      << seen.toStdString() << process.readAllStandardError().toStdString();
   return port > 0 && !device.empty();
 }
 
 std::string AskOverTcp(int port, const QByteArray& request) {
   QTcpSocket socket;
   socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
-  if (!socket.waitForConnected(kWaitMs)) return "<no connection: " + socket.errorString().toStdString() + ">";
+  if (!socket.waitForConnected(kWaitMs))
+    return "<no connection: " + socket.errorString().toStdString() + ">";
   socket.write(request);
   socket.waitForBytesWritten(kWaitMs);
   QByteArray reply;
@@ -104,8 +107,10 @@ TEST(SimProgram, AnswersTheLinkCheckOverTcpAndItsPseudoTerminal) {
   std::string device;
   if (ReadStartup(process, port, device)) {
     EXPECT_NE(AskOverTcp(port, "PPPPPP#VAR#").find("QV:"), std::string::npos);
-    EXPECT_NE(AskOverSerial(link, "PPPPPP#VAR#").find("QV:"), std::string::npos) << "through the symlink";
-    EXPECT_NE(AskOverSerial(device, "QQQ#QX#").find("QX"), std::string::npos) << "through the device";
+    EXPECT_NE(AskOverSerial(link, "PPPPPP#VAR#").find("QV:"), std::string::npos)
+        << "through the symlink";
+    EXPECT_NE(AskOverSerial(device, "QQQ#QX#").find("QX"), std::string::npos)
+        << "through the device";
   }
 
   process.terminate();

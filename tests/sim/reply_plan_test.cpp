@@ -1,10 +1,11 @@
 // How replies go out (delay, pieces, faults) and the command line that chooses it.
+#include "sim/reply_plan.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "sim/reply_plan.h"
 #include "sim/sim_options.h"
 
 namespace kv::sim {
@@ -23,7 +24,13 @@ TEST(SimReplyPlan, PiecesComeInOrderAtTheirTimesAndMakeUpTheReply) {
       {"whole at once", 0, 1, 150, "QX#BA1:30#", {"QX#BA1:30#"}, {0}},
       {"delayed", 250, 1, 150, "OK", {"OK"}, {250}},
       {"even split", 0, 2, 150, "ABCDEF", {"ABC", "DEF"}, {0, 150}},
-      {"remainder to the first pieces", 20, 3, 100, "ABCDEFGH", {"ABC", "DEF", "GH"}, {20, 120, 220}},
+      {"remainder to the first pieces",
+       20,
+       3,
+       100,
+       "ABCDEFGH",
+       {"ABC", "DEF", "GH"},
+       {20, 120, 220}},
       {"more pieces than bytes", 0, 5, 10, "OK", {"O", "K"}, {0, 10}},
       {"empty reply", 0, 3, 10, "", {}, {}},
   };
@@ -70,8 +77,8 @@ TEST(SimOptions, CommandLinesThatAreUnderstood) {
   EXPECT_EQ(defaults.options.fault, Fault::None);
 
   const ParsedOptions all =
-      ParseOptions({"--port", "0", "--no-tcp", "--pty-link", "/tmp/x", "--delay", "40", "--chunks", "3",
-                    "--chunk-gap", "120", "--fault", "truncate", "--verbose", "--baud", "9600",
+      ParseOptions({"--port", "0", "--no-tcp", "--pty-link", "/tmp/x", "--delay", "40", "--chunks",
+                    "3", "--chunk-gap", "120", "--fault", "truncate", "--verbose", "--baud", "9600",
                     "--turnaround", "12"});
   ASSERT_EQ(all.error, "");
   EXPECT_EQ(all.options.port, 0);
@@ -95,10 +102,10 @@ TEST(SimOptions, CommandLinesThatAreUnderstood) {
 
 TEST(SimOptions, CommandLinesThatAreRefused) {
   const std::vector<std::vector<std::string>> refused = {
-      {"--port"},          {"--port", "65536"}, {"--port", "-1"},       {"--port", "7x"},
-      {"--delay", ""},     {"--chunks", "0"},   {"--chunk-gap", "-5"},  {"--fault", "loud"},
-      {"--fault"},         {"--pty-link"},      {"--no-tcp", "--no-pty"}, {"--bogus"},
-      {"192.168.0.88"},    {"--baud", "0"},     {"--baud", "fast"},     {"--turnaround", "-1"},
+      {"--port"},       {"--port", "65536"}, {"--port", "-1"},         {"--port", "7x"},
+      {"--delay", ""},  {"--chunks", "0"},   {"--chunk-gap", "-5"},    {"--fault", "loud"},
+      {"--fault"},      {"--pty-link"},      {"--no-tcp", "--no-pty"}, {"--bogus"},
+      {"192.168.0.88"}, {"--baud", "0"},     {"--baud", "fast"},       {"--turnaround", "-1"},
   };
   for (const auto& args : refused) {
     std::string line;
@@ -107,8 +114,9 @@ TEST(SimOptions, CommandLinesThatAreRefused) {
   }
   // Every option the program takes is explained.
   const std::string help = HelpText();
-  for (const char* option : {"--port", "--no-tcp", "--no-pty", "--pty-link", "--delay", "--chunks", "--chunk-gap",
-                             "--fault", "--verbose", "--help", "--baud", "--turnaround"}) {
+  for (const char* option :
+       {"--port", "--no-tcp", "--no-pty", "--pty-link", "--delay", "--chunks", "--chunk-gap",
+        "--fault", "--verbose", "--help", "--baud", "--turnaround"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

@@ -25,8 +25,8 @@ struct SystemView {
 };
 
 std::ostream& operator<<(std::ostream& os, const SystemView& v) {
-  return os << "baud " << v.baud << " parity " << v.parity << " mode " << v.mode << " address '" << v.address
-            << "' interval '" << v.interval << "'";
+  return os << "baud " << v.baud << " parity " << v.parity << " mode " << v.mode << " address '"
+            << v.address << "' interval '" << v.interval << "'";
 }
 
 SystemView QuerySystem(Gateway& gateway) {
@@ -34,8 +34,9 @@ SystemView QuerySystem(Gateway& gateway) {
   const gw::SystemReply decoded = gw::DecodeSystemReply(reply);
   EXPECT_TRUE(decoded.valid) << reply;
   EXPECT_FALSE(decoded.failure.has_value()) << reply;
-  return {decoded.baudIndex.value_or(-1), decoded.parityIndex.value_or(-1), decoded.workingMode.value_or(-1),
-          decoded.slaveAddress.value_or("?"), decoded.pollingInterval.value_or("?")};
+  return {decoded.baudIndex.value_or(-1), decoded.parityIndex.value_or(-1),
+          decoded.workingMode.value_or(-1), decoded.slaveAddress.value_or("?"),
+          decoded.pollingInterval.value_or("?")};
 }
 
 // 9600 baud, no parity, transparent mode, slave 1, polling every 500 ms.
@@ -61,12 +62,18 @@ TEST(SimSystemCommands, EverySettingReadsBackAsSet) {
   const SetCase cases[] = {
       {"MODBUS mode", gw::WorkingModeFrame(1), With(kFactory, [](SystemView& v) { v.mode = 1; })},
       {"transparent mode", gw::WorkingModeFrame(0), kFactory},
-      {"slave 5", gw::SlaveAddressFrame(5), With(kFactory, [](SystemView& v) { v.address = "005"; })},
-      {"slave 247", gw::SlaveAddressFrame(247), With(kFactory, [](SystemView& v) { v.address = "247"; })},
-      {"polling 0", gw::PollingIntervalFrame(0), With(kFactory, [](SystemView& v) { v.interval = "000"; })},
-      {"polling 999", gw::PollingIntervalFrame(999), With(kFactory, [](SystemView& v) { v.interval = "999"; })},
-      {"57600 even", gw::Rs485Frame(6, 2), With(kFactory, [](SystemView& v) { v.baud = 6, v.parity = 2; })},
-      {"1200 odd", gw::Rs485Frame(0, 1), With(kFactory, [](SystemView& v) { v.baud = 0, v.parity = 1; })},
+      {"slave 5", gw::SlaveAddressFrame(5),
+       With(kFactory, [](SystemView& v) { v.address = "005"; })},
+      {"slave 247", gw::SlaveAddressFrame(247),
+       With(kFactory, [](SystemView& v) { v.address = "247"; })},
+      {"polling 0", gw::PollingIntervalFrame(0),
+       With(kFactory, [](SystemView& v) { v.interval = "000"; })},
+      {"polling 999", gw::PollingIntervalFrame(999),
+       With(kFactory, [](SystemView& v) { v.interval = "999"; })},
+      {"57600 even", gw::Rs485Frame(6, 2),
+       With(kFactory, [](SystemView& v) { v.baud = 6, v.parity = 2; })},
+      {"1200 odd", gw::Rs485Frame(0, 1),
+       With(kFactory, [](SystemView& v) { v.baud = 0, v.parity = 1; })},
       {"hot spot 00", gw::HotSpotFrame(0), kFactory},
       {"hot spot 01", gw::HotSpotFrame(1), kFactory},
   };
@@ -90,23 +97,35 @@ TEST(SimSystemCommands, SettingsAccumulateAndAnswerOnBothTransports) {
   EXPECT_EQ(Ask(gateway, gw::Rs485Frame(4, 1), Transport::Serial), "OK");
   // The system query is still answered in MODBUS mode and over either link.
   EXPECT_EQ(QuerySystem(gateway), (SystemView{4, 1, 1, "012", "250"}));
-  EXPECT_EQ(Ask(gateway, gw::SystemQueryFrame(), Transport::Tcp), Ask(gateway, gw::SystemQueryFrame()));
+  EXPECT_EQ(Ask(gateway, gw::SystemQueryFrame(), Transport::Tcp),
+            Ask(gateway, gw::SystemQueryFrame()));
 }
 
 TEST(SimSystemCommands, UnknownOrMalformedCommandsAnswerErrorAndChangeNothing) {
   const std::string requests[] = {
-      gw::WorkingModeFrame(2),       gw::WorkingModeFrame(-1),  // "/" for no selection
-      gw::SlaveAddressFrame(0),      gw::SlaveAddressFrame(248),
-      gw::SlaveAddressFrame(1000),   // ":00"
-      gw::PollingIntervalFrame(-1),  gw::Rs485Frame(7, 0),
-      gw::Rs485Frame(3, 3),          gw::Rs485Frame(-1, 0),
-      "QQS#ADR:12#",                 "QQS#BA1:30",
-      "QQS#MD:1#QQS#MD:1#",          "QQS#YB:02#",
-      "QQS#FOO:1#",                  "QQQ#QY#",
-      "QQS#RESET",                   "PPPPPP#VAR",
-      "VLTRAX#PCBSN:123,001#",       gw::FactoryFrame(-5, 1),
-      "VLTRAX#PCBSN:00000123001#",   "VLTRAX#PCBSN:0000012x,001#",
-      "hello",                       "QQS#",
+      gw::WorkingModeFrame(2),
+      gw::WorkingModeFrame(-1),  // "/" for no selection
+      gw::SlaveAddressFrame(0),
+      gw::SlaveAddressFrame(248),
+      gw::SlaveAddressFrame(1000),  // ":00"
+      gw::PollingIntervalFrame(-1),
+      gw::Rs485Frame(7, 0),
+      gw::Rs485Frame(3, 3),
+      gw::Rs485Frame(-1, 0),
+      "QQS#ADR:12#",
+      "QQS#BA1:30",
+      "QQS#MD:1#QQS#MD:1#",
+      "QQS#YB:02#",
+      "QQS#FOO:1#",
+      "QQQ#QY#",
+      "QQS#RESET",
+      "PPPPPP#VAR",
+      "VLTRAX#PCBSN:123,001#",
+      gw::FactoryFrame(-5, 1),
+      "VLTRAX#PCBSN:00000123001#",
+      "VLTRAX#PCBSN:0000012x,001#",
+      "hello",
+      "QQS#",
   };
   for (const std::string& request : requests) {
     SCOPED_TRACE(request);
@@ -138,7 +157,8 @@ TEST(SimSystemCommands, LinkCheckReportsVersionAndStoredBoardIdentity) {
   const std::string fresh = Ask(gateway, gw::LinkCheckFrame());
   const auto marker = fresh.find("QV:");
   ASSERT_NE(marker, std::string::npos) << fresh;
-  EXPECT_GT(fresh.find_first_of('#', marker), marker + 3) << "a version follows the marker: " << fresh;
+  EXPECT_GT(fresh.find_first_of('#', marker), marker + 3)
+      << "a version follows the marker: " << fresh;
   // The link-check answer must not pass for a parameter reply.
   EXPECT_FALSE(gw::DecodeSystemReply(fresh).valid);
   EXPECT_FALSE(gw::DecodeChannelReply(fresh, 0).valid);
@@ -163,7 +183,11 @@ TEST(SimSystemCommands, ResetRestoresEverySettingButKeepsTheBoardIdentity) {
       gw::SlaveAddressFrame(99),
       gw::PollingIntervalFrame(7),
       gw::Rs485Frame(1, 2),
-      gw::BasicSettingsFrame({.channel = 4, .enable = 0, .readMode = 0, .instrumentType = 0, .preamble = 2,
+      gw::BasicSettingsFrame({.channel = 4,
+                              .enable = 0,
+                              .readMode = 0,
+                              .instrumentType = 0,
+                              .preamble = 2,
                               .bufferClearTime = 77}),
       gw::DataFormatsFrame(4, {1, 3, 3, 2, 1}),
       gw::CoefficientsFrame(4, {"2", "3", "4", "5"}),
@@ -179,7 +203,9 @@ TEST(SimSystemCommands, ResetRestoresEverySettingButKeepsTheBoardIdentity) {
 
   EXPECT_EQ(QuerySystem(gateway), kFactory);
   for (int channel = 0; channel < kChannelCount; ++channel) {
-    EXPECT_EQ(Ask(gateway, gw::ChannelQueryFrame(channel)), Ask(fresh, gw::ChannelQueryFrame(channel))) << channel;
+    EXPECT_EQ(Ask(gateway, gw::ChannelQueryFrame(channel)),
+              Ask(fresh, gw::ChannelQueryFrame(channel)))
+        << channel;
   }
   EXPECT_EQ(gateway.State().transparentChannel, fresh.State().transparentChannel);
   EXPECT_EQ(Ask(gateway, gw::LinkCheckFrame()), identity);

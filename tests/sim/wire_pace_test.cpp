@@ -14,7 +14,7 @@ TEST(WirePace, ByteTimesSilenceAndTheReplysBytesAtTheLinesPace) {
   } rates[] = {
       {9600, 1.0416667, 3.6458333},  // 3.5 byte times
       {19200, 0.5208333, 1.8229167},
-      {57600, 0.1736111, 1.75},      // never below 1.75 ms
+      {57600, 0.1736111, 1.75},  // never below 1.75 ms
   };
   for (const auto& r : rates) {
     SCOPED_TRACE(r.baud);

@@ -38,8 +38,8 @@ class FakeSerialLink : public SerialLink {
 
   std::vector<SerialSettings> opens;  // every open attempt, failed ones included
   int closeCalls = 0;
-  std::vector<std::string> writes;    // accepted writes only
-  std::optional<bool> dtr;            // unset until the window sets the line
+  std::vector<std::string> writes;  // accepted writes only
+  std::optional<bool> dtr;          // unset until the window sets the line
   std::optional<bool> rts;
 
  private:

@@ -20,9 +20,7 @@ FormTest::FormTest() {
       FormDeps{clock, serial, tcp, messages, launcher, QString(kProgramDir), '.'});
 }
 
-FormTest::~FormTest() {
-  form.reset();
-}
+FormTest::~FormTest() { form.reset(); }
 
 void FormTest::openSerial() {
   form->Button1Click();

@@ -21,7 +21,8 @@ inline std::string Hex(std::string_view bytes) {
   std::string out;
   char digits[4];
   for (char c : bytes) {
-    std::snprintf(digits, sizeof digits, "%02X ", static_cast<unsigned>(static_cast<std::uint8_t>(c)));
+    std::snprintf(digits, sizeof digits, "%02X ",
+                  static_cast<unsigned>(static_cast<std::uint8_t>(c)));
     out += digits;
   }
   return out;

@@ -82,7 +82,8 @@ void SimProcess::stop() {
 std::string SimProcess::ask(const std::string& request) {
   QTcpSocket socket;
   socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port_));
-  if (!socket.waitForConnected(kAskMs)) return "<no connection: " + socket.errorString().toStdString() + ">";
+  if (!socket.waitForConnected(kAskMs))
+    return "<no connection: " + socket.errorString().toStdString() + ">";
   socket.write(QByteArray::fromStdString(request));
   QByteArray reply;
   const QDeadlineTimer deadline(kAskMs);

@@ -17,30 +17,28 @@ std::optional<std::string> Text(const std::optional<bool>& v) {
 std::optional<std::string> Text(const std::optional<gw::ConversionFailure>& v) {
   return v ? std::optional<std::string>(v->text) : std::nullopt;
 }
-std::optional<std::string> Marker(bool found) { return found ? std::optional<std::string>("yes") : std::nullopt; }
+std::optional<std::string> Marker(bool found) {
+  return found ? std::optional<std::string>("yes") : std::nullopt;
+}
 
 std::string Shown(const std::optional<std::string>& v) { return v ? "\"" + *v + "\"" : "nothing"; }
 
 }  // namespace
 
 DecodedFields FieldsOf(const gw::SystemReply& r) {
-  return {{"valid", Marker(r.valid), true},
-          {"baud", Text(r.baudIndex)},
-          {"parity", Text(r.parityIndex)},
-          {"working mode", Text(r.workingMode)},
-          {"slave address", Text(r.slaveAddress)},
-          {"polling interval", Text(r.pollingInterval)},
+  return {{"valid", Marker(r.valid), true},          {"baud", Text(r.baudIndex)},
+          {"parity", Text(r.parityIndex)},           {"working mode", Text(r.workingMode)},
+          {"slave address", Text(r.slaveAddress)},   {"polling interval", Text(r.pollingInterval)},
           {"failure", Text(r.failure), false, false}};
 }
 
 DecodedFields FieldsOf(const gw::ChannelReply& r) {
-  DecodedFields f = {{"valid", Marker(r.valid), true},
-                     {"enable", Text(r.enable)},
-                     {"read mode", Text(r.readMode)},
-                     {"instrument type", Text(r.instrumentType)},
-                     {"preamble", Text(r.preamble)},
-                     {"buffer clear time", Text(r.bufferClearTime)}};
-  for (std::size_t i = 0; i < r.formats.size(); ++i) f.push_back({"format " + std::to_string(i), Text(r.formats[i])});
+  DecodedFields f = {
+      {"valid", Marker(r.valid), true}, {"enable", Text(r.enable)},
+      {"read mode", Text(r.readMode)},  {"instrument type", Text(r.instrumentType)},
+      {"preamble", Text(r.preamble)},   {"buffer clear time", Text(r.bufferClearTime)}};
+  for (std::size_t i = 0; i < r.formats.size(); ++i)
+    f.push_back({"format " + std::to_string(i), Text(r.formats[i])});
   for (std::size_t i = 0; i < r.coefficients.size(); ++i) {
     f.push_back({"coefficient " + std::to_string(i), Text(r.coefficients[i])});
   }
@@ -87,10 +85,12 @@ fuzz::Violations CheckPartAgrees(const DecodedFields& part, const DecodedFields&
   for (std::size_t i = 0; i < part.size() && i < whole.size(); ++i) {
     const DecodedField& p = part[i];
     const DecodedField& w = whole[i];
-    if (p.marker) fuzz::Expect(v, !p.value || w.value, p.name + ": the part is recognised, the whole is not");
+    if (p.marker)
+      fuzz::Expect(v, !p.value || w.value, p.name + ": the part is recognised, the whole is not");
     if (p.followsBytes && p.value && w.value) {
-      fuzz::Expect(v, *p.value == *w.value, p.name + " is " + Shown(p.value) + " in the part, " + Shown(w.value) +
-                                                " in the whole");
+      fuzz::Expect(
+          v, *p.value == *w.value,
+          p.name + " is " + Shown(p.value) + " in the part, " + Shown(w.value) + " in the whole");
     }
   }
   fuzz::Expect(v, part.size() == whole.size(), "field lists differ in length");
@@ -100,7 +100,8 @@ fuzz::Violations CheckPartAgrees(const DecodedFields& part, const DecodedFields&
 fuzz::Violations CheckSame(const DecodedFields& a, const DecodedFields& b) {
   fuzz::Violations v;
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    fuzz::Expect(v, a[i].value == b[i].value, a[i].name + " is " + Shown(a[i].value) + ", then " + Shown(b[i].value));
+    fuzz::Expect(v, a[i].value == b[i].value,
+                 a[i].name + " is " + Shown(a[i].value) + ", then " + Shown(b[i].value));
   }
   fuzz::Expect(v, a.size() == b.size(), "field lists differ in length");
   return v;

@@ -55,24 +55,30 @@ std::size_t FirstKey(std::string_view reply, std::initializer_list<std::string_v
 const std::vector<Decoder>& Decoders() {
   static const std::vector<Decoder> decoders = [] {
     std::vector<Decoder> d;
-    d.push_back({"system reply", [](std::string_view r) { return FieldsOf(gw::DecodeSystemReply(r)); },
-                 [](std::string_view r) { return fuzz::CheckSystemReply(r, gw::DecodeSystemReply(r)); },
-                 [](std::string_view r) { return FirstKey(r, {"QX", "BA1:", "MD:", "ADR:", "JTM:"}); }});
+    d.push_back(
+        {"system reply", [](std::string_view r) { return FieldsOf(gw::DecodeSystemReply(r)); },
+         [](std::string_view r) { return fuzz::CheckSystemReply(r, gw::DecodeSystemReply(r)); },
+         [](std::string_view r) {
+           return FirstKey(r, {"QX", "BA1:", "MD:", "ADR:", "JTM:"});
+         }});
     for (int current : {-1, 0, 5}) {
-      d.push_back({"channel reply (current type " + std::to_string(current) + ")",
-                   [current](std::string_view r) {
-                     return FieldsOf(gw::DecodeChannelReply(r, current));
-                   },
-                   [current](std::string_view r) {
-                     return fuzz::CheckChannelReply(r, current, kInstrumentCount,
-                                                    gw::DecodeChannelReply(r, current));
-                   },
-                   [](std::string_view r) {
-                     return FirstKey(r, {"QQ", "HART?:", "DFO?:", "XISH?:", "ZDY?:", "MD:", "CAMD?1:", "CAMD?2:"});
-                   }});
+      d.push_back(
+          {"channel reply (current type " + std::to_string(current) + ")",
+           [current](std::string_view r) { return FieldsOf(gw::DecodeChannelReply(r, current)); },
+           [current](std::string_view r) {
+             return fuzz::CheckChannelReply(r, current, kInstrumentCount,
+                                            gw::DecodeChannelReply(r, current));
+           },
+           [](std::string_view r) {
+             return FirstKey(
+                 r, {"QQ", "HART?:", "DFO?:", "XISH?:", "ZDY?:", "MD:", "CAMD?1:", "CAMD?2:"});
+           }});
     }
-    d.push_back({"identity reply", [](std::string_view r) { return FieldsOf(hart::DecodeIdentityReply(r)); },
-                 [](std::string_view r) { return fuzz::CheckIdentityReply(r, hart::DecodeIdentityReply(r)); },
+    d.push_back({"identity reply",
+                 [](std::string_view r) { return FieldsOf(hart::DecodeIdentityReply(r)); },
+                 [](std::string_view r) {
+                   return fuzz::CheckIdentityReply(r, hart::DecodeIdentityReply(r));
+                 },
                  [](std::string_view r) {
                    return hart::FindHartMarker(r, hart::kShortReplyDelimiter).value_or(r.size());
                  },
@@ -80,8 +86,9 @@ const std::vector<Decoder>& Decoders() {
     d.push_back({"dynamic variables reply",
                  [](std::string_view r) { return FieldsOf(hart::DecodeDynamicVariablesReply(r)); },
                  [](std::string_view r) {
-                   return fuzz::CheckDynamicVariablesReply(r, hart::DecodeDynamicVariablesReply(r, '.'),
-                                                           hart::DecodeDynamicVariablesReply(r, ','));
+                   return fuzz::CheckDynamicVariablesReply(
+                       r, hart::DecodeDynamicVariablesReply(r, '.'),
+                       hart::DecodeDynamicVariablesReply(r, ','));
                  },
                  [](std::string_view r) {
                    return hart::FindHartMarker(r, hart::kLongReplyDelimiter).value_or(r.size());
@@ -122,7 +129,8 @@ class ReplySweep : public ::testing::TestWithParam<SeedReply> {
     ++reports_;
     std::string lines;
     for (const std::string& v : violations) lines += "\n  " + v;
-    ADD_FAILURE() << decoder.name << " on " << what << " [" << fuzz::HexDump(bytes) << "]:" << lines;
+    ADD_FAILURE() << decoder.name << " on " << what << " [" << fuzz::HexDump(bytes)
+                  << "]:" << lines;
   }
 
   void SweepCutsAndSplits(const std::string& reply, const std::vector<DecodedFields>& whole) {
@@ -135,9 +143,11 @@ class ReplySweep : public ::testing::TestWithParam<SeedReply> {
       const auto tailFields = DecodeAll(tail, tailName);
       for (std::size_t i = 0; i < Decoders().size(); ++i) {
         const Decoder& decoder = Decoders()[i];
-        Report(CheckPartAgrees(headFields[i], whole[i]), decoder, headName + " against the whole", head);
+        Report(CheckPartAgrees(headFields[i], whole[i]), decoder, headName + " against the whole",
+               head);
         if (s <= decoder.firstUsed(reply)) {
-          Report(CheckSame(tailFields[i], whole[i]), decoder, tailName + " against the whole", tail);
+          Report(CheckSame(tailFields[i], whole[i]), decoder, tailName + " against the whole",
+                 tail);
         }
       }
     }
@@ -149,15 +159,18 @@ class ReplySweep : public ::testing::TestWithParam<SeedReply> {
       const auto k = hart::FindHartMarker(reply, count.delimiter);
       if (!k || *k + count.offset >= reply.size()) continue;
       const std::size_t at = *k + count.offset;
-      for (std::size_t value : {std::size_t{0}, std::size_t{255}, std::min<std::size_t>(255, reply.size() - at)}) {
+      for (std::size_t value :
+           {std::size_t{0}, std::size_t{255}, std::min<std::size_t>(255, reply.size() - at)}) {
         std::string changed = reply;
         changed[at] = static_cast<char>(value);
-        const std::string what = "byte count at " + std::to_string(at) + " set to " + std::to_string(value);
+        const std::string what =
+            "byte count at " + std::to_string(at) + " set to " + std::to_string(value);
         const auto fields = DecodeAll(changed, what);
         for (std::size_t i = 0; i < Decoders().size(); ++i) {
           // The other decoders may read the changed byte; the rules above cover them.
           if (Decoders()[i].hartDelimiter != count.delimiter) continue;
-          Report(CheckPartAgrees(fields[i], whole[i]), Decoders()[i], what + " against the reply", changed);
+          Report(CheckPartAgrees(fields[i], whole[i]), Decoders()[i], what + " against the reply",
+                 changed);
         }
       }
     }
@@ -169,7 +182,8 @@ class ReplySweep : public ::testing::TestWithParam<SeedReply> {
       const auto p = gw::FindReplyKey(reply, key);
       if (!p || *p + 10 >= reply.size()) continue;
       const std::size_t arrived = reply.size() > *p + 12 ? reply.size() - (*p + 12) : 0;
-      for (std::size_t n : {std::size_t{0}, std::size_t{99}, std::min<std::size_t>(99, (arrived + 1) / 3 + 1)}) {
+      for (std::size_t n :
+           {std::size_t{0}, std::size_t{99}, std::min<std::size_t>(99, (arrived + 1) / 3 + 1)}) {
         std::string changed = reply;
         changed[*p + 9] = static_cast<char>('0' + n / 10);
         changed[*p + 10] = static_cast<char>('0' + n % 10);
@@ -201,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ReplySweep, ::testing::ValuesIn(LoadAllSeedRepli
 
 TEST(SeedReplies, EveryReplyCorpusHasSeeds) {
   for (const std::string& harness : ReplyHarnesses()) {
-    EXPECT_FALSE(LoadSeedReplies(harness).empty()) << "no seed-* files in " << KV_CORPUS_DIR << "/" << harness;
+    EXPECT_FALSE(LoadSeedReplies(harness).empty())
+        << "no seed-* files in " << KV_CORPUS_DIR << "/" << harness;
   }
 }
 

@@ -28,8 +28,8 @@ std::string_view ReplyPart(const std::string& harness, std::string_view input) {
 }  // namespace
 
 const std::vector<std::string>& ReplyHarnesses() {
-  static const std::vector<std::string> harnesses = {"system_reply", "channel_reply", "hart_identity",
-                                                     "hart_dynamic"};
+  static const std::vector<std::string> harnesses = {"system_reply", "channel_reply",
+                                                     "hart_identity", "hart_dynamic"};
   return harnesses;
 }
 
@@ -44,7 +44,8 @@ std::vector<SeedReply> LoadSeedReplies(const std::string& harness) {
     const std::string input = ReadFile(entry.path());
     seeds.push_back({harness + "/" + file, std::string(ReplyPart(harness, input))});
   }
-  std::sort(seeds.begin(), seeds.end(), [](const SeedReply& a, const SeedReply& b) { return a.name < b.name; });
+  std::sort(seeds.begin(), seeds.end(),
+            [](const SeedReply& a, const SeedReply& b) { return a.name < b.name; });
   return seeds;
 }
 

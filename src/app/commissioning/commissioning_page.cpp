@@ -6,7 +6,8 @@
 #include "kv_version.h"
 #include "link/request_kind.h"
 
-CommissioningPage::CommissioningPage(kv::TrafficLog& log, ModbusReplyPanel::SettingsSource channelSettings,
+CommissioningPage::CommissioningPage(kv::TrafficLog& log,
+                                     ModbusReplyPanel::SettingsSource channelSettings,
                                      char decimalSeparator, QWidget* parent)
     : QWidget(parent), log_(log) {
   setObjectName(QStringLiteral("CommissioningPage"));
@@ -28,7 +29,8 @@ CommissioningPage::CommissioningPage(kv::TrafficLog& log, ModbusReplyPanel::Sett
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(split);
   About = new QLabel(QStringLiteral("KV730-R %1, commissioning tool for the KV730-R HART-to-MODBUS "
-                                    "gateway").arg(QLatin1String(kv::kVersion)));
+                                    "gateway")
+                         .arg(QLatin1String(kv::kVersion)));
   About->setObjectName(QStringLiteral("CommissioningAbout"));
   layout->addWidget(About);
 
@@ -56,18 +58,13 @@ void CommissioningPage::appended(const kv::TrafficEntry& entry) {
       else
         ModbusReply->showReplyWithoutRequest();
       break;
-    case kv::RequestKind::HartCommand0:
-      HartReply->showReply(entry.bytes, 0);
-      break;
-    case kv::RequestKind::HartCommand3:
-      HartReply->showReply(entry.bytes, 3);
-      break;
+    case kv::RequestKind::HartCommand0: HartReply->showReply(entry.bytes, 0); break;
+    case kv::RequestKind::HartCommand3: HartReply->showReply(entry.bytes, 3); break;
     case kv::RequestKind::None:
     case kv::RequestKind::HartManual:
     case kv::RequestKind::Setting:
     case kv::RequestKind::LinkCheck:
     case kv::RequestKind::SystemQuery:
-    case kv::RequestKind::ChannelQuery:
-      break;  // not decoded on this page
+    case kv::RequestKind::ChannelQuery: break;  // not decoded on this page
   }
 }

@@ -10,7 +10,8 @@ void TForm1::buildCommissioningPage(const FormDeps& deps) {
     ownTraffic_ = std::make_unique<kv::TrafficLog>(deps.clock);
     log = ownTraffic_.get();
   }
-  Commissioning = new CommissioningPage(*log, [this] { return ChannelPageSettings(*this); }, decimalSeparator_);
+  Commissioning = new CommissioningPage(
+      *log, [this] { return ChannelPageSettings(*this); }, decimalSeparator_);
   PageControl1->addTab(Commissioning, QStringLiteral("Commissioning"));
   Commissioning->Traffic->showError = [this](const QString& text) { messages_.showError(text); };
 

@@ -22,12 +22,11 @@ std::string Joined(const std::vector<std::string>& words) {
 
 std::string ChecksumText(const kv::hart::HartReplyCheck& check) {
   switch (check.checksum) {
-    case kv::hart::ChecksumVerdict::Right:
-      return "right (" + Hex(check.checksumReceived) + ")";
+    case kv::hart::ChecksumVerdict::Right: return "right (" + Hex(check.checksumReceived) + ")";
     case kv::hart::ChecksumVerdict::Wrong:
-      return "wrong: computed " + Hex(check.checksumComputed) + ", received " + Hex(check.checksumReceived);
-    case kv::hart::ChecksumVerdict::NotReceived:
-      break;
+      return "wrong: computed " + Hex(check.checksumComputed) + ", received " +
+             Hex(check.checksumReceived);
+    case kv::hart::ChecksumVerdict::NotReceived: break;
   }
   return "not received";
 }
@@ -43,14 +42,17 @@ std::vector<Line> Lines(const kv::hart::HartReplyCheck& check, int command) {
                                   ", delimiter at byte " + std::to_string(check.delimiterAt));
   if (check.command) lines.emplace_back("Command", std::to_string(*check.command));
   if (check.responseCode)
-    lines.emplace_back("Response code", std::to_string(*check.responseCode) + ": " + check.responseWords);
+    lines.emplace_back("Response code",
+                       std::to_string(*check.responseCode) + ": " + check.responseWords);
   if (check.deviceStatus)
-    lines.emplace_back("Device status", Hex(*check.deviceStatus) + ": " +
-                                            (check.statusWords.empty() ? "no bit set" : Joined(check.statusWords)));
+    lines.emplace_back("Device status",
+                       Hex(*check.deviceStatus) + ": " +
+                           (check.statusWords.empty() ? "no bit set" : Joined(check.statusWords)));
   if (check.byteCount) lines.emplace_back("Byte count", check.byteCountWords);
   lines.emplace_back("Checksum", ChecksumText(check));
   for (const std::string& note : check.notes) lines.emplace_back("Fault", note);
-  for (const kv::hart::ReplyField& field : check.fields) lines.emplace_back(field.name, field.value);
+  for (const kv::hart::ReplyField& field : check.fields)
+    lines.emplace_back(field.name, field.value);
   return lines;
 }
 
@@ -76,7 +78,8 @@ HartReplyPanel::HartReplyPanel(char decimalSeparator, QWidget* parent)
 }
 
 void HartReplyPanel::showReply(std::string_view reply, int command) {
-  const std::vector<Line> lines = Lines(kv::hart::CheckHartReply(reply, command, decimalSeparator_), command);
+  const std::vector<Line> lines =
+      Lines(kv::hart::CheckHartReply(reply, command, decimalSeparator_), command);
   HartTable->setRowCount(static_cast<int>(lines.size()));
   for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
     const auto& [what, text] = lines[static_cast<std::size_t>(r)];

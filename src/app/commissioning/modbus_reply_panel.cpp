@@ -20,9 +20,10 @@ QTableWidgetItem* Cell(const std::string& text) {
 
 // The request as the log names it, rebuilt from its fields.
 std::string RequestWords(const kv::modbus::ReadRequest& request) {
-  const std::string frame = request.transport == kv::modbus::Transport::Rtu
-                                ? kv::modbus::RtuReadRequest(request.unit, request.start, request.quantity)
-                                : kv::modbus::TcpReadRequest(request.unit, request.start, request.quantity);
+  const std::string frame =
+      request.transport == kv::modbus::Transport::Rtu
+          ? kv::modbus::RtuReadRequest(request.unit, request.start, request.quantity)
+          : kv::modbus::TcpReadRequest(request.unit, request.start, request.quantity);
   return DescribeFrame(frame);
 }
 
@@ -41,8 +42,8 @@ ModbusReplyPanel::ModbusReplyPanel(SettingsSource settings, char decimalSeparato
 
   RegisterTable = new QTableWidget(0, kColumnCount, this);
   RegisterTable->setObjectName(QStringLiteral("RegisterTable"));
-  QStringList titles = {"Register", "Raw", "Value of", "Format", "Value", "Coefficient",
-                        "Value / coefficient"};
+  QStringList titles = {"Register", "Raw",         "Value of",           "Format",
+                        "Value",    "Coefficient", "Value / coefficient"};
   for (const kv::modbus::DataFormat format : kv::modbus::kDataFormats)
     titles << QString::fromStdString(kv::modbus::DataFormatName(format));
   RegisterTable->setHorizontalHeaderLabels(titles);
@@ -91,7 +92,8 @@ void ModbusReplyPanel::refreshValues() {
 void ModbusReplyPanel::fillTable() {
   RegisterTable->clearSpans();
   RegisterTable->setRowCount(0);
-  const kv::modbus::ChannelSettings settings = settings_ ? settings_() : kv::modbus::ChannelSettings{};
+  const kv::modbus::ChannelSettings settings =
+      settings_ ? settings_() : kv::modbus::ChannelSettings{};
   const std::vector<kv::modbus::RegisterRow> rows =
       kv::modbus::RegisterRows(check_->start, check_->registers, settings, decimalSeparator_);
   RegisterTable->setRowCount(static_cast<int>(rows.size()));
@@ -103,9 +105,15 @@ void ModbusReplyPanel::fillTable() {
     const kv::modbus::PairValues& pair = *row.pair;
     // After start-up, or a channel switch, the format lists have no selection.
     const std::string format = pair.formatName.empty() ? "not chosen" : pair.formatName;
-    const std::string cells[] = {kv::modbus::ValueName(pair.valueIndex), format, pair.value,
-                                 pair.coefficient, pair.unscaled, pair.orders[0], pair.orders[1],
-                                 pair.orders[2], pair.orders[3]};
+    const std::string cells[] = {kv::modbus::ValueName(pair.valueIndex),
+                                 format,
+                                 pair.value,
+                                 pair.coefficient,
+                                 pair.unscaled,
+                                 pair.orders[0],
+                                 pair.orders[1],
+                                 pair.orders[2],
+                                 pair.orders[3]};
     for (int c = kValueOf; c < kColumnCount; ++c) {
       RegisterTable->setItem(r, c, Cell(cells[c - kValueOf]));
       RegisterTable->setSpan(r, c, 2, 1);

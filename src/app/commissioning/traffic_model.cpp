@@ -1,6 +1,7 @@
 #include "app/commissioning/traffic_model.h"
 
-TrafficModel::TrafficModel(kv::TrafficLog& log, QObject* parent) : QAbstractTableModel(parent), log_(log) {
+TrafficModel::TrafficModel(kv::TrafficLog& log, QObject* parent)
+    : QAbstractTableModel(parent), log_(log) {
   log_.addListener(this);
 }
 
@@ -31,7 +32,8 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
     }
     return QString::fromStdString(kv::TrafficColumn(e, column));
   }
-  if (role == Qt::ToolTipRole && bytesColumn) return QString::fromStdString(kv::TrafficColumn(entry(index.row()), column));
+  if (role == Qt::ToolTipRole && bytesColumn)
+    return QString::fromStdString(kv::TrafficColumn(entry(index.row()), column));
   if (role == Qt::TextAlignmentRole && column == 0)
     return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
   return {};

@@ -52,7 +52,8 @@ TrafficPanel::TrafficPanel(kv::TrafficLog& log, QWidget* parent)
   connect(ClearLogButton, &QPushButton::clicked, this, [this] { clearLog(); });
   connect(CopyLogButton, &QPushButton::clicked, this, [this] { copySelection(); });
   connect(SaveLogButton, &QPushButton::clicked, this, [this] { saveLog(); });
-  auto* copyKey = new QShortcut(QKeySequence::Copy, TrafficView, nullptr, nullptr, Qt::WidgetShortcut);
+  auto* copyKey =
+      new QShortcut(QKeySequence::Copy, TrafficView, nullptr, nullptr, Qt::WidgetShortcut);
   connect(copyKey, &QShortcut::activated, this, [this] { copySelection(); });
 
   connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { rowsComing(); });
@@ -113,6 +114,7 @@ bool TrafficPanel::saveCsv(const QString& path, QString* error) const {
                            static_cast<qint64>(text.size()) &&
                        file.flush();
   if (!written && error)
-    *error = QStringLiteral("The traffic log could not be saved to %1: %2").arg(path, file.errorString());
+    *error = QStringLiteral("The traffic log could not be saved to %1: %2")
+                 .arg(path, file.errorString());
   return written;
 }

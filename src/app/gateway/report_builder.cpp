@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kPointSize = 8;
-constexpr int kResolution = 300;  // dots per inch of the PDF's page
+constexpr int kResolution = 300;        // dots per inch of the PDF's page
 constexpr int kNameColumnPercent = 14;  // of a table as wide as the page
 constexpr int kWideTablePointSize = 7;
 
@@ -159,8 +159,7 @@ QString WriteReportPdf(const QString& path, const ReportContent& content) {
     writer.setCreator(QStringLiteral("KV730-R"));
     writer.setResolution(kResolution);
     // No margins of the page's own: the document keeps 2 cm from its edges when it prints.
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                     QMarginsF(),
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(),
                                      QPageLayout::Millimeter));
     QTextDocument document;
     QFont font = document.defaultFont();

@@ -154,10 +154,8 @@ QString CellText(const SettingCell& cell) {
       const int v = *IntField(cell);
       return IsFormat(cell) ? ItemOr(kDataFormatNames, v, QString::number(v)) : QString::number(v);
     }
-    case SettingCell::Kind::Switch:
-      return Latin1(SwitchNames(cell)[*BoolField(cell) ? 1 : 0]);
-    case SettingCell::Kind::Coefficient:
-      return QString::fromStdString(*TextField(cell));
+    case SettingCell::Kind::Switch: return Latin1(SwitchNames(cell)[*BoolField(cell) ? 1 : 0]);
+    case SettingCell::Kind::Coefficient: return QString::fromStdString(*TextField(cell));
     case SettingCell::Kind::Bytes: {
       const std::string& bytes = *TextField(cell);
       return bytes.empty() ? QStringLiteral("(none)") : Latin1(CommandBytesText(bytes));
@@ -187,8 +185,7 @@ QStringList CellItems(const SettingCell& cell) {
       }
       break;
     case SettingCell::Kind::Coefficient:
-    case SettingCell::Kind::Bytes:
-      break;
+    case SettingCell::Kind::Bytes: break;
   }
   return items;
 }
@@ -197,17 +194,14 @@ int CellItem(const SettingCell& cell) {
   if (!Known(cell)) return -1;
   switch (cell.kind) {
     case SettingCell::Kind::Choice:
-    case SettingCell::Kind::Rate:
-      return *IntField(cell);
-    case SettingCell::Kind::Switch:
-      return *BoolField(cell) ? 1 : 0;
+    case SettingCell::Kind::Rate: return *IntField(cell);
+    case SettingCell::Kind::Switch: return *BoolField(cell) ? 1 : 0;
     case SettingCell::Kind::Number:
       if (IsFormat(cell)) return *IntField(cell);
       if (IsDigitList(cell)) return *IntField(cell) - cell.min;
       return -1;
     case SettingCell::Kind::Coefficient:
-    case SettingCell::Kind::Bytes:
-      return -1;
+    case SettingCell::Kind::Bytes: return -1;
   }
   return -1;
 }
@@ -216,18 +210,13 @@ bool SetCellItem(const SettingCell& cell, int item) {
   if (item < 0 || item >= CellItems(cell).size()) return false;
   switch (cell.kind) {
     case SettingCell::Kind::Choice:
-    case SettingCell::Kind::Rate:
-      IntField(cell) = item;
-      break;
-    case SettingCell::Kind::Switch:
-      BoolField(cell) = item == 1;
-      break;
+    case SettingCell::Kind::Rate: IntField(cell) = item; break;
+    case SettingCell::Kind::Switch: BoolField(cell) = item == 1; break;
     case SettingCell::Kind::Number:
       IntField(cell) = IsDigitList(cell) ? cell.min + item : item;
       break;
     case SettingCell::Kind::Coefficient:
-    case SettingCell::Kind::Bytes:
-      return false;
+    case SettingCell::Kind::Bytes: return false;
   }
   return true;
 }
@@ -273,8 +262,7 @@ std::optional<QString> SetCellText(const SettingCell& cell, const QString& text)
     }
     case SettingCell::Kind::Choice:
     case SettingCell::Kind::Rate:
-    case SettingCell::Kind::Switch:
-      break;
+    case SettingCell::Kind::Switch: break;
   }
   return QStringLiteral("\"%1\" is not a value of this setting").arg(text);
 }

@@ -45,16 +45,14 @@ QVariant SettingTableModel::data(const QModelIndex& index, int role) const {
       if (!items.isEmpty()) return CellItem(*cell);
       return Known(*cell) ? CellText(*cell) : QString();
     }
-    case kItemsRole:
-      return CellItems(*cell);
+    case kItemsRole: return CellItems(*cell);
     case Qt::BackgroundRole:
       if (difference != differences_.end()) return kDifferent;
       return {};
     case Qt::ToolTipRole:
       if (difference != differences_.end()) return difference->second;
       return QString::fromStdString(cell->path);
-    default:
-      return {};
+    default: return {};
   }
 }
 

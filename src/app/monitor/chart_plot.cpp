@@ -64,7 +64,8 @@ class ChartPlot : public TrendPlot {
   }
 
   void setPoints(int key, const QList<QPointF>& points) override {
-    if (const auto found = series_.find(key); found != series_.end()) found->second->replace(points);
+    if (const auto found = series_.find(key); found != series_.end())
+      found->second->replace(points);
   }
 
   void setRanges(double fromMs, double toMs, double low, double high) override {

@@ -2,8 +2,8 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -16,8 +16,14 @@
 
 namespace {
 
-const char* const kIntervals[] = {"as fast as possible", "100 ms", "200 ms", "500 ms",
-                                  "1000 ms", "2000 ms", "5000 ms", "10000 ms"};
+const char* const kIntervals[] = {"as fast as possible",
+                                  "100 ms",
+                                  "200 ms",
+                                  "500 ms",
+                                  "1000 ms",
+                                  "2000 ms",
+                                  "5000 ms",
+                                  "10000 ms"};
 constexpr int kDefaultInterval = 4;  // "1000 ms"
 constexpr int kLongestInterval = 3600000;
 
@@ -53,9 +59,10 @@ QString Ms(const std::optional<kv::Millis>& value) {
 
 QString StatisticsText(const kv::monitor::PollStatistics& s) {
   const auto mean = s.meanResponse();
-  return QStringLiteral("Requests %1, good replies %2\nTime-outs %3, CRC errors %4\n"
-                        "Exceptions %5, other errors %6\nResponse time (ms): last %7, "
-                        "min %8, mean %9, max %10")
+  return QStringLiteral(
+             "Requests %1, good replies %2\nTime-outs %3, CRC errors %4\n"
+             "Exceptions %5, other errors %6\nResponse time (ms): last %7, "
+             "min %8, mean %9, max %10")
       .arg(s.requests)
       .arg(s.good)
       .arg(s.timeOuts)
@@ -186,8 +193,9 @@ void MonitorPage::start() {
   if (channels.empty()) return showStatus(QStringLiteral("tick at least one channel"));
   if (!slave) return showStatus(QStringLiteral("the slave address is a number from 0 to 255"));
   if (!interval)
-    return showStatus(QStringLiteral("the poll interval is a number of milliseconds, such as "
-                                     "1000, or \"as fast as possible\""));
+    return showStatus(
+        QStringLiteral("the poll interval is a number of milliseconds, such as "
+                       "1000, or \"as fast as possible\""));
   if (const auto problem = sources_.linkProblem ? sources_.linkProblem() : std::nullopt)
     return showStatus(*problem);
 
@@ -244,9 +252,8 @@ void MonitorPage::startPolling() {
     return showStatus(QStringLiteral("the link is busy with another job"));
   }
   setPhase(Phase::Polling);
-  const QString every = setup_.interval == 0
-                            ? QStringLiteral("as fast as the link allows")
-                            : QStringLiteral("every %1 ms").arg(setup_.interval);
+  const QString every = setup_.interval == 0 ? QStringLiteral("as fast as the link allows")
+                                             : QStringLiteral("every %1 ms").arg(setup_.interval);
   const QString link = sources_.link() == kv::jobs::LinkKind::Serial
                            ? QStringLiteral("MODBUS RTU on the serial port")
                            : QStringLiteral("MODBUS TCP");
@@ -285,8 +292,7 @@ void MonitorPage::ended(const std::string& what, const kv::engine::JobReport& re
   switch (report.end) {
     case kv::engine::JobEnd::Finished: return showStatus(QStringLiteral("finished"));
     case kv::engine::JobEnd::Stopped: return showStatus(Text(report.words));
-    case kv::engine::JobEnd::Halted:
-      return showStatus(Text(what + " halted: " + report.words));
+    case kv::engine::JobEnd::Halted: return showStatus(Text(what + " halted: " + report.words));
   }
 }
 

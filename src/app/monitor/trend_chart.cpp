@@ -39,13 +39,15 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent) {
     plot_.reset(make());
     plot_->onZoom = [this] { setPaused(true); };
     QWidget* view = plot_->widget();
-    view->setToolTip(QStringLiteral("Tick a value in the table to chart it. Drag across the "
-                                    "chart to zoom in, right-click to zoom out."));
+    view->setToolTip(
+        QStringLiteral("Tick a value in the table to chart it. Drag across the "
+                       "chart to zoom in, right-click to zoom out."));
     layout->addWidget(view, 1);
   } else {
-    layout->addWidget(new QLabel(QStringLiteral("The trend chart needs the module kv730r-chart, "
-                                                "which was not found; the values are kept "
-                                                "meanwhile.")));
+    layout->addWidget(
+        new QLabel(QStringLiteral("The trend chart needs the module kv730r-chart, "
+                                  "which was not found; the values are kept "
+                                  "meanwhile.")));
   }
 
   MonitorSpan = new QComboBox;

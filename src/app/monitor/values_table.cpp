@@ -14,8 +14,8 @@ QString Hex(std::uint16_t word) {
 }
 
 QString RegisterPairText(int channel, int value, const kv::monitor::DecodedValue& decoded) {
-  const int number = kv::modbus::kFirstRegisterNumber +
-                     channel * kv::modbus::kRegistersPerChannel + 2 * value;
+  const int number =
+      kv::modbus::kFirstRegisterNumber + channel * kv::modbus::kRegistersPerChannel + 2 * value;
   return QStringLiteral("registers %1-%2: %3 %4")
       .arg(number)
       .arg(number + 1)
@@ -35,8 +35,9 @@ QString Tooltip(int channel, int value, const kv::monitor::DecodedValue& decoded
     lines << QStringLiteral("published as measured: %1").arg(Text(publishedText));
   } else {
     const QString coefficient = Text(setting.coefficient.value_or("unknown"));
-    lines << QStringLiteral("published %1, coefficient %2: the gateway multiplied the "
-                            "instrument's value by it, shown divided back")
+    lines << QStringLiteral(
+                 "published %1, coefficient %2: the gateway multiplied the "
+                 "instrument's value by it, shown divided back")
                  .arg(Text(publishedText), coefficient);
   }
   return lines.join('\n');
