@@ -1,19 +1,22 @@
 // The "Monitor" page against the gateway simulator, over its pseudo-terminal and over loopback
 // TCP: it reads the formats, polls, and shows what the simulated instruments measure, each
 // variable divided back by the coefficient the simulator multiplied it by; Stop gives the link
-// back to the window.
+// back to the window. With KV_SHOTS_DIR set, the window is grabbed while it polls.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <algorithm>
 #include <limits>
 #include <utility>
 
 #include "app/monitor/monitor_page.h"
+#include "app/widgets/lazy_page.h"
 #include "e2e/sim_window_fixture.h"
 #include "gateway/channel_frames.h"
 #include "gateway/system_frames.h"
 #include "sim/process_values.h"
 #include "support/qt_print.h"
+#include "support/wait_until.h"
 
 namespace kv::test {
 namespace {
@@ -35,7 +38,24 @@ std::pair<double, double> SpanOf(int channel, int value, double seconds) {
   return {low - slack, high + slack};
 }
 
-class MonitorSimTest : public SimWindowTest, public ::testing::WithParamInterface<Link> {};
+class MonitorSimTest : public SimWindowTest, public ::testing::WithParamInterface<Link> {
+ protected:
+  // With KV_SHOTS_DIR set, the window on the page after a few more seconds of polling, so the
+  // chart has a line to show.
+  void shoot(MonitorPage* page) {
+    const QString shots = qEnvironmentVariable("KV_SHOTS_DIR");
+    if (shots.isEmpty()) return;
+    QDir().mkpath(shots);
+    form->show();
+    form->PageControl1->setCurrentWidget(form->MonitorTab);
+    for (int value = 0; value < 5; ++value)
+      page->MonitorValues->valueItem(1, value)->setCheckState(Qt::Checked);
+    RunEventsFor(5000);
+    const QString name =
+        QString("monitor-%1.png").arg(GetParam() == Link::Serial ? "serial" : "tcp");
+    form->grab().save(QDir(shots).filePath(name));
+  }
+};
 
 TEST_P(MonitorSimTest, PollsTheSimulatorAndShowsWhatItsInstrumentsMeasure) {
   ASSERT_NO_FATAL_FAILURE(startSimulator());
@@ -69,6 +89,7 @@ TEST_P(MonitorSimTest, PollsTheSimulatorAndShowsWhatItsInstrumentsMeasure) {
     }
   }
 
+  shoot(page);
   page->MonitorStop->click();
   EXPECT_EQ(page->MonitorStatus->text(), "stopped");
   EXPECT_FALSE(form->JobRunning());
