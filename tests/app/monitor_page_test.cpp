@@ -7,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAxis>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QLineSeries>
 #include <QTemporaryDir>
+#include <map>
 
+#include "app/monitor/trend_pens.h"
 #include "app/widgets/lazy_page.h"
 #include "modbus/read_request.h"
 #include "support/config_sample.h"
@@ -212,6 +218,54 @@ TEST_F(MonitorPageTest, TheRecordingHasTheTitlesAndALineForEachPollAsItComes) {
   EXPECT_EQ(page()->MonitorRecord->text(), "Record...");
   EXPECT_TRUE(page()->MonitorChannels[0]->isEnabled());
   EXPECT_EQ(lines().size(), 5);
+}
+
+// The values table is the chart's legend: a charted value shows its line's swatch, and each
+// line is drawn with its channel's colour and its value's dashes.
+TEST_F(MonitorPageTest, EachChartedValueShowsItsLineBesideItsTick) {
+  form->show();
+  form->PageControl1->setCurrentWidget(form->MonitorTab);
+  openSerial();
+  showChannel1OnTheChannelPage();
+  tickOnly({0});
+  page()->MonitorStart->click();
+  QTableWidgetItem* current = page()->MonitorValues->valueItem(0, 0);
+  QTableWidgetItem* variable2 = page()->MonitorValues->valueItem(0, 2);
+  EXPECT_FALSE(current->icon().isNull());  // the current is charted at first
+  EXPECT_TRUE(variable2->icon().isNull());
+  variable2->setCheckState(Qt::Checked);
+  EXPECT_FALSE(variable2->icon().isNull());
+
+  auto* view = page()->findChild<QChartView*>("MonitorChart");
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->chart()->legend()->isVisible());
+  std::map<QString, QPen> pens;
+  for (QAbstractSeries* series : view->chart()->series())
+    pens[series->name()] = static_cast<QLineSeries*>(series)->pen();
+  ASSERT_EQ(pens.size(), 2u);
+  EXPECT_EQ(pens.at("CH1 Current").style(), Qt::SolidLine);
+  EXPECT_EQ(pens.at("CH1 Variable_2").style(), Qt::DotLine);
+  EXPECT_EQ(pens.at("CH1 Current").color(), pens.at("CH1 Variable_2").color());
+  EXPECT_EQ(pens.at("CH1 Current").color(), TrendPen(0, 0).color());
+  EXPECT_NE(TrendPen(0, 0).color(), TrendPen(1, 0).color());
+
+  // The page was built while shown, as a click on its tab builds it: the time axis still
+  // has its labels below the plot.
+  answerReads(3);
+  clock.advance(MonitorPage::kChartRefreshMs);
+  QCoreApplication::processEvents();
+  const auto* timeAxis = view->chart()->axes(Qt::Horizontal).value(0);
+  ASSERT_NE(timeAxis, nullptr);
+  // Below the plot there is room for a line of labels more than above it.
+  const QRectF plot = view->chart()->plotArea();
+  const double below = view->chart()->size().height() - plot.bottom();
+  EXPECT_GT(below - plot.top(), QFontMetricsF(timeAxis->labelsFont()).height() / 2)
+      << "below " << below << ", above " << plot.top();
+
+  current->setCheckState(Qt::Unchecked);
+  EXPECT_TRUE(current->icon().isNull());
+  EXPECT_EQ(view->chart()->series().size(), 1);
+  page()->MonitorStop->click();
 }
 
 TEST_F(MonitorPageTest, TheChartsLinesStayWithinTheirBoundHoweverManyPollsCome) {

@@ -46,8 +46,6 @@ class MonitorSimTest : public SimWindowTest, public ::testing::WithParamInterfac
     const QString shots = qEnvironmentVariable("KV_SHOTS_DIR");
     if (shots.isEmpty()) return;
     QDir().mkpath(shots);
-    form->show();
-    form->PageControl1->setCurrentWidget(form->MonitorTab);
     for (int value = 0; value < 5; ++value)
       page->MonitorValues->valueItem(1, value)->setCheckState(Qt::Checked);
     RunEventsFor(5000);
@@ -64,6 +62,9 @@ TEST_P(MonitorSimTest, PollsTheSimulatorAndShowsWhatItsInstrumentsMeasure) {
   ASSERT_EQ(sim.ask(gw::CoefficientsFrame(1, {"4.000", "-2.00", "1.000", "0.500"})), "OK");
   ASSERT_NO_FATAL_FAILURE(openLink(GetParam()));
 
+  // As a technician's click does: the page is built while it is shown.
+  form->show();
+  form->PageControl1->setCurrentWidget(form->MonitorTab);
   MonitorPage* page = form->Monitor();
   for (QCheckBox* box : page->MonitorChannels) box->setChecked(false);
   page->MonitorChannels[1]->setChecked(true);

@@ -15,15 +15,17 @@ class ChartPlot : public TrendPlot {
  public:
   ChartPlot() {
     chart_ = new QChart;
-    chart_->legend()->setAlignment(Qt::AlignRight);
-    QFont legendFont = chart_->legend()->font();
-    legendFont.setPixelSize(10);
-    chart_->legend()->setFont(legendFont);
+    // The values table is the legend: a legend of forty lines would not fit beside the plot.
+    chart_->legend()->hide();
     chart_->setMargins(QMargins(2, 2, 2, 2));
     ownChange_ = true;
     timeAxis_ = new QDateTimeAxis;
     timeAxis_->setFormat(QStringLiteral("HH:mm:ss"));
     timeAxis_->setTickCount(7);
+    // Shown first with its default range, a date-time axis stays without its labels and grid
+    // once lines come (Qt Charts 6.4): it starts on the last minute instead.
+    const QDateTime now = QDateTime::currentDateTime();
+    timeAxis_->setRange(now.addSecs(-60), now);
     valueAxis_ = new QValueAxis;
     valueAxis_->setLabelFormat(QStringLiteral("%.4g"));
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
@@ -44,7 +46,7 @@ class ChartPlot : public TrendPlot {
 
   QWidget* widget() override { return view_; }
 
-  void setLine(int key, const QString& name, bool shown) override {
+  void setLine(int key, const QString& name, const QPen& pen, bool shown) override {
     const auto found = series_.find(key);
     if (shown == (found != series_.end())) return;
     ownChange_ = true;  // adding or removing a line moves the axes
@@ -55,6 +57,7 @@ class ChartPlot : public TrendPlot {
     } else {
       auto* series = new QLineSeries;
       series->setName(name);
+      series->setPen(pen);
       chart_->addSeries(series);
       series->attachAxis(timeAxis_);
       series->attachAxis(valueAxis_);

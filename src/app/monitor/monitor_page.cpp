@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/monitor/trend_pens.h"
 #include "codec/iso_time.h"
 #include "jobs/read_job.h"
 #include "jobs/register_meaning.h"
@@ -169,7 +170,7 @@ MonitorPage::MonitorPage(MonitorSources sources, kv::Clock& clock, char decimalS
   connect(MonitorStop, &QPushButton::clicked, this, [this] { stop(); });
   connect(MonitorRecord, &QPushButton::clicked, this, [this] { toggleRecording(); });
   MonitorValues->onChartChoice = [this](int channel, int value, bool charted) {
-    Trend->setShown(channel, value, charted);
+    chart(channel, value, charted);
   };
   refreshTimer_.onTimer = [this] { refresh(); };
   if (sources_.slaveAddress) offerSlaveAddress(sources_.slaveAddress());
@@ -204,7 +205,7 @@ void MonitorPage::start() {
   MonitorValues->setChannels(channels);
   for (int c : channels)
     for (int v = 0; v < kv::monitor::kValuesPerChannel; ++v)
-      Trend->setShown(c, v, MonitorValues->charted(c, v));
+      chart(c, v, MonitorValues->charted(c, v));
   statistics_ = {};
   lastGoodAt_ = {};
   latest_.clear();
@@ -363,6 +364,11 @@ void MonitorPage::refresh() {
   const auto wall = wallAt(now).time_since_epoch();
   Trend->refresh(
       static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()));
+}
+
+void MonitorPage::chart(int channel, int value, bool charted) {
+  Trend->setShown(channel, value, charted);
+  MonitorValues->setLineSwatch(channel, value, charted ? TrendSwatch(channel, value) : QIcon());
 }
 
 void MonitorPage::showStatus(const QString& text) { MonitorStatus->setText(text); }

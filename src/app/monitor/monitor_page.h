@@ -90,6 +90,8 @@ class MonitorPage : public QWidget {
 
   void start();
   void stop();
+  // A value put on the trend chart or taken off it, its swatch in the table with it.
+  void chart(int channel, int value, bool charted);
   void toggleRecording();
   void readFormats(std::vector<int> unknown);
   void startPolling();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/monitor/trend_pens.h"
 #include "app/monitor/values_table.h"
 
 namespace {
@@ -82,7 +83,8 @@ void TrendChart::setShown(int channel, int value, bool shown) {
   const Key key{channel, value};
   if (shown_[key] == shown) return;
   shown_[key] = shown;
-  if (plot_) plot_->setLine(KeyOf(key), ValueTitle(channel, value), shown);
+  if (plot_)
+    plot_->setLine(KeyOf(key), ValueTitle(channel, value), TrendPen(channel, value), shown);
   if (!paused_) refresh(lastNowMs_);
 }
 

@@ -4,6 +4,7 @@
 // and the window share nothing but this.
 #pragma once
 #include <QList>
+#include <QPen>
 #include <QPointF>
 #include <QString>
 #include <functional>
@@ -15,8 +16,8 @@ class TrendPlot {
   virtual ~TrendPlot() = default;
   // The plot's widget; the caller takes it into its layout.
   virtual QWidget* widget() = 0;
-  // A line, by a key of the caller's, added with its name or removed.
-  virtual void setLine(int key, const QString& name, bool shown) = 0;
+  // A line, by a key of the caller's, added with its name and pen, or removed.
+  virtual void setLine(int key, const QString& name, const QPen& pen, bool shown) = 0;
   virtual void setPoints(int key, const QList<QPointF>& points) = 0;
   // The time axis from `fromMs` to `toMs` since the epoch, the value axis from low to high.
   virtual void setRanges(double fromMs, double toMs, double low, double high) = 0;

@@ -69,7 +69,7 @@ ValuesTable::ValuesTable(char decimalSeparator, QWidget* parent)
   horizontalHeader()->setStretchLastSection(false);
   horizontalHeader()->setSectionResizeMode(kStatusColumn, QHeaderView::Stretch);
   setColumnWidth(kChannelColumn, 56);
-  for (int c = kFirstValueColumn; c < kStatusColumn; ++c) setColumnWidth(c, 96);
+  for (int c = kFirstValueColumn; c < kStatusColumn; ++c) setColumnWidth(c, 108);
   setColumnWidth(kAgeColumn, 52);
   connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     const int value = item->column() - kFirstValueColumn;
@@ -141,6 +141,14 @@ void ValuesTable::showAge(int channel, std::optional<kv::Millis> age) {
 QTableWidgetItem* ValuesTable::valueItem(int channel, int value) const {
   const int row = rowOf(channel);
   return row < 0 ? nullptr : item(row, kFirstValueColumn + value);
+}
+
+void ValuesTable::setLineSwatch(int channel, int value, const QIcon& swatch) {
+  QTableWidgetItem* cell = valueItem(channel, value);
+  if (!cell) return;
+  filling_ = true;
+  cell->setIcon(swatch);
+  filling_ = false;
 }
 
 bool ValuesTable::charted(int channel, int value) const {

@@ -1,8 +1,9 @@
 // The monitor's values table: a row per polled channel with its current and four variables in
 // the instruments' values, the row's status in words and the age of its values. Each value's
 // registers, format, published value and coefficient are in its tooltip; its tick puts it on
-// the trend chart.
+// the trend chart, and the swatch beside the tick shows its line there.
 #pragma once
+#include <QIcon>
 #include <QString>
 #include <QTableWidget>
 #include <functional>
@@ -33,6 +34,8 @@ class ValuesTable : public QTableWidget {
 
   QTableWidgetItem* valueItem(int channel, int value) const;
   bool charted(int channel, int value) const;
+  // The look of a value's line beside its tick; a null icon: none (not on the chart).
+  void setLineSwatch(int channel, int value, const QIcon& swatch);
   // A value ticked or unticked for the chart.
   std::function<void(int channel, int value, bool charted)> onChartChoice;
 
