@@ -15,8 +15,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # on Windows) with no DLL beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# Wine without a display, without its debug channels, in a prefix of this build's own (made by
-# the first test that starts), and with no offer to install Mono or Gecko while it makes it.
+# Wine without a display, without its debug channels, in a prefix of this build's own (made once
+# before the tests, see tests/CMakeLists.txt), and with no offer to install Mono or Gecko.
 # Debian 12's wine64 package keeps its loader out of PATH, in /usr/lib/wine.
 find_program(KV_WINE NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR env -u DISPLAY -u WAYLAND_DISPLAY WINEDEBUG=-all
