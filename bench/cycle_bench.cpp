@@ -9,8 +9,6 @@
 //    delays on the window's clock with no window, measured in the same run.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "control_heartbeat.h"
+#include "event_wait.h"
 #include "field_probe.h"
 #include "figures.h"
 #include "heartbeat.h"
@@ -56,34 +55,6 @@ struct Options {
 
 enum class Link { Serial, Tcp };
 const char* LinkName(Link link) { return link == Link::Serial ? "serial" : "tcp"; }
-
-std::string Fixed(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", value);
-  return text;
-}
-
-// Runs the event loop until `done` holds or `timeoutMs` passed.
-bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
-  if (done()) return true;
-  QEventLoop loop;
-  QElapsedTimer elapsed;
-  elapsed.start();
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done() || elapsed.elapsed() > timeoutMs) loop.quit();
-  });
-  poll.start();
-  loop.exec();
-  return done();
-}
-
-void RunFor(int ms) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  RunUntil([&] { return elapsed.elapsed() >= ms; }, ms + 1000);
-}
 
 // One kind of request: the button that sends it, the page and control its reply fills.
 struct Kind {

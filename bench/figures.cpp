@@ -12,6 +12,12 @@ void PrintFigure(const std::string& name, double value, const std::string& unit)
   std::fflush(stdout);
 }
 
+std::string Fixed(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  return text;
+}
+
 void PrintCount(const std::string& name, long long n) {
   std::printf("%s: %lld count\n", name.c_str(), n);
   std::fflush(stdout);

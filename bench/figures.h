@@ -10,6 +10,8 @@ namespace kv::bench {
 void PrintFigure(const std::string& name, double value, const std::string& unit);
 // Prints "name: n count".
 void PrintCount(const std::string& name, long long n);
+// A value with three decimals, as the figures print it, for notes.
+std::string Fixed(double value);
 // Prints "# text": context that is no figure (settings, load, what went wrong).
 void PrintNote(const std::string& text);
 

@@ -8,11 +8,8 @@
 //  - memory (--minutes N): the program's resident memory after one minute of polling at 10 Hz
 //    with a recording and the chart against after N minutes.
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
@@ -25,6 +22,7 @@
 
 #include "app/monitor/monitor_page.h"
 #include "app/widgets/lazy_page.h"
+#include "event_wait.h"
 #include "figures.h"
 #include "heartbeat.h"
 #include "peer_relay.h"
@@ -50,33 +48,6 @@ struct Options {
   int minutes = 0;         // the memory run: 0 leaves it out
   std::string screenshot;  // a PNG of the window while it polls, when given
 };
-
-std::string Fixed(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", value);
-  return text;
-}
-
-bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
-  if (done()) return true;
-  QEventLoop loop;
-  QElapsedTimer elapsed;
-  elapsed.start();
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done() || elapsed.elapsed() > timeoutMs) loop.quit();
-  });
-  poll.start();
-  loop.exec();
-  return done();
-}
-
-void RunFor(int ms) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  RunUntil([&] { return elapsed.elapsed() >= ms; }, ms + 1000);
-}
 
 double ResidentMiB() {
   std::ifstream status("/proc/self/status");

@@ -13,15 +13,15 @@ namespace {
 
 // An option: its names, the name of its value (none: a switch), the commands it belongs to
 // (none: every command) and its line in the help.
-struct OptionSpec {
+struct OptionRow {
   QStringList names;
   QString valueName;
   std::vector<Command> commands;
   const char* help;
 };
 
-const std::vector<OptionSpec>& Specs() {
-  static const std::vector<OptionSpec> specs = {
+const std::vector<OptionRow>& OptionRows() {
+  static const std::vector<OptionRow> rows = {
       {{"serial"}, "PORT", {}, "serial port: COM1..COM12 or a device path such as /dev/ttyUSB0"},
       {{"baud"}, "N", {}, "serial baud rate (default 9600)"},
       {{"parity"}, "P", {}, "serial parity: none, odd or even (default none)"},
@@ -57,25 +57,25 @@ const std::vector<OptionSpec>& Specs() {
       {{"h", "help"}, {}, {}, "print this help"},
       {{"version"}, {}, {}, "print the version"},
   };
-  return specs;
+  return rows;
 }
 
-struct CommandSpec {
+struct CommandRow {
   Command command;
   const char* word;
   int files;  // positional FILE arguments after the word
 };
 
-constexpr std::array<CommandSpec, 6> kCommands = {{{Command::Read, "read", 0},
-                                                   {Command::Diff, "diff", 1},
-                                                   {Command::Apply, "apply", 1},
-                                                   {Command::Modbus, "modbus", 0},
-                                                   {Command::Hart, "hart", 0},
-                                                   {Command::Poll, "poll", 0}}};
+constexpr std::array<CommandRow, 6> kCommands = {{{Command::Read, "read", 0},
+                                                  {Command::Diff, "diff", 1},
+                                                  {Command::Apply, "apply", 1},
+                                                  {Command::Modbus, "modbus", 0},
+                                                  {Command::Hart, "hart", 0},
+                                                  {Command::Poll, "poll", 0}}};
 
 const char* WordOf(Command command) {
-  for (const CommandSpec& spec : kCommands)
-    if (spec.command == command) return spec.word;
+  for (const CommandRow& row : kCommands)
+    if (row.command == command) return row.word;
   return "";
 }
 
@@ -89,8 +89,8 @@ std::optional<int> Number(const QString& text, int min, int max) {
 class Parser {
  public:
   explicit Parser(const QStringList& arguments) {
-    for (const OptionSpec& spec : Specs()) {
-      options_.emplace_back(spec.names, QString::fromLatin1(spec.help), spec.valueName);
+    for (const OptionRow& row : OptionRows()) {
+      options_.emplace_back(row.names, QString::fromLatin1(row.help), row.valueName);
       parser_.addOption(options_.back());
     }
     ok_ = parser_.parse(arguments);
@@ -109,9 +109,9 @@ class Parser {
     }
     const QStringList words = parser_.positionalArguments();
     if (words.isEmpty()) return Fail("no command: read, diff, apply, modbus, hart or poll");
-    const CommandSpec* command = nullptr;
-    for (const CommandSpec& spec : kCommands)
-      if (words.front() == QLatin1String(spec.word)) command = &spec;
+    const CommandRow* command = nullptr;
+    for (const CommandRow& row : kCommands)
+      if (words.front() == QLatin1String(row.word)) command = &row;
     if (!command) return Fail("unknown command \"" + words.front() + "\"");
     CliOptions o;
     o.command = command->command;
@@ -121,10 +121,10 @@ class Parser {
     }
     if (command->files == 1) o.file = words.at(1);
 
-    for (const OptionSpec& spec : Specs()) {
-      if (spec.commands.empty() || !parser_.isSet(spec.names.back())) continue;
-      if (std::find(spec.commands.begin(), spec.commands.end(), o.command) == spec.commands.end())
-        return Fail("--" + spec.names.back() + " does not belong to " + WordOf(o.command));
+    for (const OptionRow& row : OptionRows()) {
+      if (row.commands.empty() || !parser_.isSet(row.names.back())) continue;
+      if (std::find(row.commands.begin(), row.commands.end(), o.command) == row.commands.end())
+        return Fail("--" + row.names.back() + " does not belong to " + WordOf(o.command));
     }
     if (const QString error = link(o.link); !error.isEmpty()) return Fail(error);
     if (const QString error = commandOptions(o); !error.isEmpty()) return Fail(error);
@@ -297,16 +297,16 @@ Commands
 
 Options
 )";
-  for (const OptionSpec& spec : Specs()) {
+  for (const OptionRow& row : OptionRows()) {
     QString names;
-    for (const QString& name : spec.names) {
+    for (const QString& name : row.names) {
       if (!names.isEmpty()) names += ", ";
       names += (name.size() == 1 ? "-" : "--") + name;
     }
-    if (!spec.valueName.isEmpty()) names += " " + spec.valueName;
+    if (!row.valueName.isEmpty()) names += " " + row.valueName;
     std::string line = "  " + names.toStdString();
     line.resize(std::max<std::size_t>(line.size() + 1, 27), ' ');
-    text += line + spec.help + "\n";
+    text += line + row.help + "\n";
   }
   text += R"(
 A JSON file names every setting with the gateway's own words ("MODBUS_RTU Mode", 19200, "Odd",

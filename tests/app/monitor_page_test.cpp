@@ -87,6 +87,18 @@ class MonitorPageTest : public FormTest {
   }
   std::size_t answered = 0;
 
+  // The window shown on the page, built there as a click on its tab builds it (a hidden chart
+  // is not drawn); channel 1 alone polled as fast as possible over the serial port.
+  void pollChannel1AsFastAsPossibleOnTheShownPage() {
+    form->show();
+    form->PageControl1->setCurrentWidget(form->MonitorTab);
+    openSerial();
+    showChannel1OnTheChannelPage();
+    tickOnly({0});
+    page()->MonitorInterval->setCurrentText("as fast as possible");
+    page()->MonitorStart->click();
+  }
+
   // The channel page shows channel 1 with its formats chosen: the page need not ask for them.
   void showChannel1OnTheChannelPage() {
     form->ComboBox41->SetItemIndex(0);
@@ -223,12 +235,7 @@ TEST_F(MonitorPageTest, TheRecordingHasTheTitlesAndALineForEachPollAsItComes) {
 // The values table is the chart's legend: a charted value shows its line's swatch, and each
 // line is drawn with its channel's colour and its value's dashes.
 TEST_F(MonitorPageTest, EachChartedValueShowsItsLineBesideItsTick) {
-  form->show();
-  form->PageControl1->setCurrentWidget(form->MonitorTab);
-  openSerial();
-  showChannel1OnTheChannelPage();
-  tickOnly({0});
-  page()->MonitorStart->click();
+  pollChannel1AsFastAsPossibleOnTheShownPage();
   QTableWidgetItem* current = page()->MonitorValues->valueItem(0, 0);
   QTableWidgetItem* variable2 = page()->MonitorValues->valueItem(0, 2);
   EXPECT_FALSE(current->icon().isNull());  // the current is charted at first
@@ -249,8 +256,7 @@ TEST_F(MonitorPageTest, EachChartedValueShowsItsLineBesideItsTick) {
   EXPECT_EQ(pens.at("CH1 Current").color(), TrendPen(0, 0).color());
   EXPECT_NE(TrendPen(0, 0).color(), TrendPen(1, 0).color());
 
-  // The page was built while shown, as a click on its tab builds it: the time axis still
-  // has its labels below the plot.
+  // The page was built while shown: the time axis still has its labels below the plot.
   answerReads(3);
   clock.advance(MonitorPage::kChartRefreshMs);
   QCoreApplication::processEvents();
@@ -269,13 +275,7 @@ TEST_F(MonitorPageTest, EachChartedValueShowsItsLineBesideItsTick) {
 }
 
 TEST_F(MonitorPageTest, TheChartsLinesStayWithinTheirBoundHoweverManyPollsCome) {
-  form->show();  // a hidden chart is not drawn
-  form->PageControl1->setCurrentWidget(form->MonitorTab);
-  openSerial();
-  showChannel1OnTheChannelPage();
-  tickOnly({0});
-  page()->MonitorInterval->setCurrentText("as fast as possible");
-  page()->MonitorStart->click();
+  pollChannel1AsFastAsPossibleOnTheShownPage();
   const int polls = 3 * static_cast<int>(monitor::TrendLine::kDefaultCapacity);
   answerReads(polls);
   clock.advance(MonitorPage::kRefreshMs);
@@ -298,13 +298,7 @@ TEST_F(MonitorPageTest, TheChartsLinesStayWithinTheirBoundHoweverManyPollsCome) 
 }
 
 TEST_F(MonitorPageTest, PauseHoldsTheChartWhileThePollsGoOnAndAZoomPausesIt) {
-  form->show();
-  form->PageControl1->setCurrentWidget(form->MonitorTab);
-  openSerial();
-  showChannel1OnTheChannelPage();
-  tickOnly({0});
-  page()->MonitorInterval->setCurrentText("as fast as possible");
-  page()->MonitorStart->click();
+  pollChannel1AsFastAsPossibleOnTheShownPage();
   answerReads(50);
   clock.advance(MonitorPage::kChartRefreshMs);
   const int before = page()->Trend->pointsShown(0, 0);
