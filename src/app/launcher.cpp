@@ -1,16 +1,10 @@
 #include "app/launcher.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QProcess>
-#include <QUrl>
+
+#include "link/shell_open.h"
 
 void DesktopLauncher::open(const QString& path) {
-  const QFileInfo file(path);
-  if (!file.exists()) return;  // the shell shows nothing for a missing file either
-  if (file.isFile() && file.isExecutable()) {
-    QProcess::startDetached(file.absoluteFilePath(), {});
-    return;
-  }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+  if (!QFileInfo::exists(path)) return;  // the shell shows nothing for a missing file either
+  kv::ShellOpen(path);
 }

@@ -5,15 +5,15 @@
 #include "app/launcher.h"
 #include "app/message_sink.h"
 #include "app/window_assembly.h"
+#include "link/platform_serial_link.h"
 #include "link/qt_clock.h"
-#include "link/qt_serial_link.h"
 #include "link/qt_tcp_client.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
 
   kv::QtClock clock;
-  kv::QtSerialLink serial(clock);
+  kv::PlatformSerialLink serial(clock);
   kv::QtTcpClient tcp;
   QtMessageSink messages;
   DesktopLauncher launcher;

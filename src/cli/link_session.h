@@ -12,8 +12,8 @@
 #include "cli/traced_links.h"
 #include "engine/exchange_engine.h"
 #include "link/engine_port.h"
+#include "link/platform_serial_link.h"
 #include "link/qt_clock.h"
-#include "link/qt_serial_link.h"
 #include "link/qt_tcp_client.h"
 
 namespace kv::cli {
@@ -54,7 +54,7 @@ class LinkSession {
   LinkOptions link_;
   QtClock clock_;
   std::string exchange_;  // the exchange under way, for the trace
-  QtSerialLink serial_{clock_};
+  PlatformSerialLink serial_{clock_};
   TracedSerialLink tracedSerial_{serial_, console_, exchange_};
   QtTcpClient tcp_;
   TracedTcpClient tracedTcp_{tcp_, console_, exchange_};

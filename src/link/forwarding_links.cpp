@@ -10,16 +10,22 @@ ForwardingSerialLink::ForwardingSerialLink(SerialLink& inner) : inner_(inner) {
   inner_.onLost = [this](const std::string& reason) {
     if (onLost) onLost(reason);
   };
+  inner_.onLineRefused = [this](const std::string& why) { lineRefused(why); };
 }
 
 ForwardingSerialLink::~ForwardingSerialLink() {
   inner_.onBytes = nullptr;
   inner_.onReceive = nullptr;
   inner_.onLost = nullptr;
+  inner_.onLineRefused = nullptr;
 }
 
 void ForwardingSerialLink::received(const std::string& chunk) {
   if (onReceive) onReceive(chunk);
+}
+
+void ForwardingSerialLink::lineRefused(const std::string& why) {
+  if (onLineRefused) onLineRefused(why);
 }
 
 ForwardingTcpClient::ForwardingTcpClient(TcpClient& inner) : inner_(inner) {

@@ -27,6 +27,8 @@ class ForwardingSerialLink : public SerialLink {
  protected:
   // A chunk of the wrapped link on its way up.
   virtual void received(const std::string& chunk);
+  // A refused line change of the wrapped link on its way up.
+  virtual void lineRefused(const std::string& why);
 
   SerialLink& inner_;
 };

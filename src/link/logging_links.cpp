@@ -32,6 +32,11 @@ void LoggingSerialLink::received(const std::string& chunk) {
   ForwardingSerialLink::received(chunk);
 }
 
+void LoggingSerialLink::lineRefused(const std::string& why) {
+  log_.append(Direction::Note, portName_, RequestKind::None, "line not switched", why);
+  ForwardingSerialLink::lineRefused(why);
+}
+
 // ---- TCP ------------------------------------------------------------------------------------
 
 std::string LoggingTcpClient::linkName() const {

@@ -31,6 +31,7 @@ class LoggingSerialLink : public ForwardingSerialLink {
 
  private:
   void received(const std::string& chunk) override;
+  void lineRefused(const std::string& why) override;
 
   TrafficLog& log_;
   FrameWords describeFrame_;

@@ -1,6 +1,5 @@
 #include "link/port_discovery.h"
 
-#include <QSerialPortInfo>
 #include <algorithm>
 
 #include "link/serial_link.h"
@@ -10,27 +9,21 @@ namespace {
 
 constexpr int kFixedPortCount = 12;  // "COM1".."COM12"
 
-std::string Describe(const QSerialPortInfo& info) {
-  const QString description = info.description();
-  const QString maker = info.manufacturer();
-  if (description.isEmpty()) return maker.toStdString();
-  if (maker.isEmpty() || description.contains(maker)) return description.toStdString();
-  return (description + " (" + maker + ")").toStdString();
-}
-
 }  // namespace
 
-std::vector<SerialPortEntry> DiscoverSerialPorts() {
-  std::vector<SerialPortEntry> found;
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-#if defined(_WIN32)
-    const QString path = info.portName();
-#else
-    const QString path = info.systemLocation();
-#endif
-    found.push_back({path.toStdString(), Describe(info)});
-  }
-  return found;
+std::string PortDescription(const std::string& description, const std::string& maker) {
+  if (description.empty()) return maker;
+  if (maker.empty() || description.find(maker) != std::string::npos) return description;
+  return description + " (" + maker + ")";
+}
+
+std::vector<std::string> FixedPortDescriptions(const std::vector<SerialPortEntry>& found) {
+  std::vector<std::string> descriptions(kFixedPortCount);
+  for (int n = 1; n <= kFixedPortCount; ++n)
+    for (const SerialPortEntry& entry : found)
+      if (entry.path == "COM" + std::to_string(n))
+        descriptions[n - 1] = entry.description.empty() ? "serial device" : entry.description;
+  return descriptions;
 }
 
 std::vector<SerialPortEntry> DiscoveredPortItems(std::vector<SerialPortEntry> found) {

@@ -39,6 +39,9 @@ class SerialLink {
   std::function<void(const std::string& chunk)> onReceive;
   // The device went away while open (unplugged, far end closed); the port is closed already.
   std::function<void(const std::string& reason)> onLost;
+  // A DTR or RTS change the device refused, in words (a pseudo-terminal, or an adapter without
+  // modem lines, has no such line). No error: the port stays open and works.
+  std::function<void(const std::string& why)> onLineRefused;
 };
 
 // "COM1".."COM12" to the device path of this platform; a name beginning with "/" is used as it is.

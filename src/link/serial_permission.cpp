@@ -21,6 +21,11 @@ std::string DeviceGroup(const std::string& devicePath) {
 }
 
 std::string PermissionDeniedAdvice(const std::string& devicePath) {
+#if defined(Q_OS_WIN)
+  // Windows opens a port for one program at a time and denies it to every other.
+  return "access denied: another program has " + devicePath +
+         " open (a terminal program, another KV730-R window); close it, then try again";
+#endif
   const std::string group = DeviceGroup(devicePath);
   if (group.empty())
     return "permission denied: ask for the right to open " + devicePath +

@@ -1,5 +1,6 @@
 // Why an account may not open a serial device, in words a technician can act on. On Linux a
-// USB-RS485 adapter belongs to a group (usually "dialout") that a new account is not in.
+// USB-RS485 adapter belongs to a group (usually "dialout") that a new account is not in; on
+// Windows a port is denied while another program holds it open.
 #pragma once
 #include <string>
 

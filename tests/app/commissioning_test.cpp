@@ -448,6 +448,9 @@ TEST_F(PortListTest, AddsTheDevicesAfterTheFixedNamesAndKeepsTheSelection) {
   EXPECT_EQ(items(), expected);
   EXPECT_EQ(box.itemData(12, Qt::ToolTipRole).toString(), "USB-RS485 adapter (FTDI)");
   EXPECT_EQ(box.itemData(13, Qt::ToolTipRole).toString(), "serial device");
+  // A fixed name the system reports, as Windows names its ports, shows what it is.
+  EXPECT_EQ(box.itemData(2, Qt::ToolTipRole).toString(), "already listed");
+  EXPECT_FALSE(box.itemData(3, Qt::ToolTipRole).isValid());
   EXPECT_EQ(box.ItemIndex(), 3);
   EXPECT_EQ(box.Text(), "COM4");
 
@@ -458,6 +461,7 @@ TEST_F(PortListTest, AddsTheDevicesAfterTheFixedNamesAndKeepsTheSelection) {
   EXPECT_EQ(box.itemText(box.ItemIndex()), "/dev/ttyUSB1");
   RefreshPortList(&box, {});
   EXPECT_EQ(box.count(), 12);
+  EXPECT_FALSE(box.itemData(2, Qt::ToolTipRole).isValid());
   EXPECT_EQ(box.ItemIndex(), -1);
   EXPECT_EQ(box.Text(), "/dev/ttyUSB1");
   EXPECT_EQ(changes, 0);

@@ -9,6 +9,7 @@
 constexpr int kFixedPortItems = 12;
 
 // Replaces the items after the fixed names with `found` (see DiscoveredPortItems), each with
-// its description as tooltip. The selected item stays selected while it is listed; a typed or
+// its description as tooltip; a fixed name that was found (Windows' "COM4") gets its
+// description as tooltip too. The selected item stays selected while it is listed; a typed or
 // vanished name stays as the list's text. No change handler runs.
 void RefreshPortList(VclComboBox* box, const std::vector<kv::SerialPortEntry>& found);
