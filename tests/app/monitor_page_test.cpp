@@ -7,14 +7,20 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractAxis>
-#include <QChartView>
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontMetricsF>
-#include <QLineSeries>
 #include <QTemporaryDir>
+#include <QTest>
 #include <map>
+
+// The plot as Qt Charts draws it; the Windows build draws its own (tests/app/painter_plot_test).
+#if defined(KV_TEST_QT_CHARTS)
+#include <QAbstractAxis>
+#include <QChartView>
+#include <QLineSeries>
+#endif
 
 #include "app/monitor/trend_pens.h"
 #include "app/widgets/lazy_page.h"
@@ -243,6 +249,7 @@ TEST_F(MonitorPageTest, EachChartedValueShowsItsLineBesideItsTick) {
   variable2->setCheckState(Qt::Checked);
   EXPECT_FALSE(variable2->icon().isNull());
 
+#if defined(KV_TEST_QT_CHARTS)
   auto* view = page()->findChild<QChartView*>("MonitorChart");
   ASSERT_NE(view, nullptr);
   EXPECT_FALSE(view->chart()->legend()->isVisible());
@@ -271,6 +278,10 @@ TEST_F(MonitorPageTest, EachChartedValueShowsItsLineBesideItsTick) {
   current->setCheckState(Qt::Unchecked);
   EXPECT_TRUE(current->icon().isNull());
   EXPECT_EQ(view->chart()->series().size(), 1);
+#else
+  current->setCheckState(Qt::Unchecked);
+  EXPECT_TRUE(current->icon().isNull());
+#endif
   page()->MonitorStop->click();
 }
 
@@ -313,10 +324,15 @@ TEST_F(MonitorPageTest, PauseHoldsTheChartWhileThePollsGoOnAndAZoomPausesIt) {
   page()->Trend->MonitorPause->click();
   EXPECT_GT(page()->Trend->pointsShown(0, 0), before);
 
-  // The operator zooms into the chart: it stays where it was put.
-  auto* view = page()->findChild<QChartView*>("MonitorChart");
+  // The operator drags across the chart to zoom in: it stays where it was put.
+  auto* view = page()->findChild<QWidget*>("MonitorChart");
   ASSERT_NE(view, nullptr);
-  view->chart()->zoomIn(QRectF(view->chart()->plotArea().center(), QSizeF(20, 20)));
+  auto* area = qobject_cast<QAbstractScrollArea*>(view);
+  QWidget* surface = area ? area->viewport() : view;  // a graphics view takes the mouse there
+  const QPoint middle = surface->rect().center();
+  QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, middle - QPoint(60, 0));
+  QTest::mouseMove(surface, middle);
+  QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, middle + QPoint(60, 0));
   EXPECT_TRUE(page()->Trend->paused());
   page()->MonitorStop->click();
 }
