@@ -3,6 +3,11 @@
 #include <QTimer>
 #include <cstdio>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -27,6 +32,11 @@ int RunCommand(const CliOptions& options, const Console& console) {
 
 int main(int argc, char** argv) {
   using namespace kv::cli;
+#if defined(_WIN32)
+  // The bytes as written, as on Linux: text mode would turn the CSV's CRLF into CR CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("kv730r-cli"));
   const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());

@@ -6,25 +6,34 @@
 #include <vector>
 
 #include "kv_version.h"
-#include "sim/pty_endpoint.h"
-#include "sim/quit_on_signal.h"
 #include "sim/responder.h"
 #include "sim/sim_options.h"
 #include "sim/tcp_endpoint.h"
 
+// Windows has no pseudo-terminals, and Ctrl+C ends a console program there without a link to
+// remove: the simulator is TCP only.
+#if defined(_WIN32)
+constexpr bool kPseudoTerminal = false;
+#else
+#include "sim/pty_endpoint.h"
+#include "sim/quit_on_signal.h"
+constexpr bool kPseudoTerminal = true;
+#endif
+
 int main(int argc, char** argv) {
   using namespace kv::sim;
   // Line by line, so that a script or test reading the start-up lines through a pipe sees them at
-  // once.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  // once. Windows' C library takes line buffering as full buffering: there, no buffer at all.
+  std::setvbuf(stdout, nullptr, kPseudoTerminal ? _IOLBF : _IONBF, 0);
+  const ParsedOptions parsed =
+      ParseOptions(std::vector<std::string>(argv + 1, argv + argc), kPseudoTerminal);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "kv730r-sim: %s\n", parsed.error.c_str());
     return 2;
   }
   const Options& options = parsed.options;
   if (options.help) {
-    std::fputs(HelpText().c_str(), stdout);
+    std::fputs(HelpText(kPseudoTerminal).c_str(), stdout);
     return 0;
   }
   if (options.version) {
@@ -33,7 +42,9 @@ int main(int argc, char** argv) {
   }
 
   QCoreApplication app(argc, argv);
+#if !defined(_WIN32)
   QuitOnSignal quitOnSignal;
+#endif
   Responder responder(options);
   std::string error;
 
@@ -45,6 +56,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+#if !defined(_WIN32)
   std::unique_ptr<PtyEndpoint> pty;
   if (options.pty) {
     pty = std::make_unique<PtyEndpoint>(responder);
@@ -53,13 +65,16 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+#endif
 
   if (tcp) std::printf("kv730r-sim: TCP on 127.0.0.1:%d\n", tcp->port());
+#if !defined(_WIN32)
   if (pty) {
     std::printf("kv730r-sim: serial port %s", pty->devicePath().c_str());
     if (!options.ptyLink.empty()) std::printf(" (also %s)", options.ptyLink.c_str());
     std::printf("\n");
   }
+#endif
   std::printf("kv730r-sim: ready; Ctrl+C stops it\n");
   return app.exec();
 }

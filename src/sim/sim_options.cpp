@@ -39,9 +39,10 @@ constexpr NumberOption kNumberOptions[] = {
 
 }  // namespace
 
-ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+ParsedOptions ParseOptions(const std::vector<std::string>& args, bool pseudoTerminal) {
   ParsedOptions parsed;
   Options& o = parsed.options;
+  o.pty = pseudoTerminal;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -49,6 +50,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       parsed.error = why;
       return parsed;
     };
+    if (!pseudoTerminal && (arg == "--pty-link" || arg == "--baud" || arg == "--turnaround"))
+      return fail(arg + " needs a pseudo-terminal, which this system has not: TCP only");
     if (arg == "--help" || arg == "-h") {
       o.help = true;
     } else if (arg == "--version") {
@@ -83,26 +86,43 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     }
   }
   if (!o.help && !o.tcp && !o.pty)
-    parsed.error = "--no-tcp and --no-pty leave nothing to listen on";
+    parsed.error = pseudoTerminal ? "--no-tcp and --no-pty leave nothing to listen on"
+                                  : "--no-tcp leaves nothing to listen on: TCP only here";
   return parsed;
 }
 
-std::string HelpText() {
+std::string HelpText(bool pseudoTerminal) {
+  const std::string where = pseudoTerminal
+                                ? "on 127.0.0.1 and on a pseudo-terminal of its\nown"
+                                : "on 127.0.0.1 (TCP only: this system has no\npseudo-terminals)";
+  const std::string ptyTransports = pseudoTerminal ? R"(  --no-pty          no pseudo-terminal
+  --pty-link PATH   also make PATH a symlink to the pseudo-terminal (removed on exit);
+                    type PATH (or the printed device) into the window's "Serial Port:" box
+)"
+                                                   : "";
+  const std::string pacing =
+      pseudoTerminal
+          ? R"(  --baud N          pace the pseudo-terminal like a serial line at N baud (10 bits a byte,
+                    about 1.04 ms at 9600): a request counts as over when its last byte
+                    would be, the reply starts the turnaround after that and its bytes
+                    come one byte time apart; a request ends after 3.5 byte times of
+                    silence (at least 1.75 ms). --delay and --chunks then apply to TCP only
+  --turnaround MS   with --baud: from a request's last byte to the reply's first (default 5)
+)"
+          : "";
   return R"(Usage: kv730r-sim [options]
 
 Simulates a KV730-R HART-to-MODBUS gateway for the commissioning tool: its settings, the
 command language, a HART instrument on each of its eight channels (transparent mode) and a
-MODBUS slave (MODBUS_RTU mode). It only listens, on 127.0.0.1 and on a pseudo-terminal of its
-own; it never connects anywhere.
+MODBUS slave (MODBUS_RTU mode). It only listens, )" +
+         where + R"(; it never connects anywhere.
 
 Transports
   --port N          TCP port on 127.0.0.1 (default 7000; 0 picks a free port). Several
                     clients may connect at once.
   --no-tcp          no TCP server
-  --no-pty          no pseudo-terminal
-  --pty-link PATH   also make PATH a symlink to the pseudo-terminal (removed on exit);
-                    type PATH (or the printed device) into the window's "Serial Port:" box
-
+)" + ptyTransports +
+         R"(
 Replies
   --delay MS        wait MS milliseconds before replying (default 0)
   --chunks N        send each reply in N pieces (default 1)
@@ -111,13 +131,8 @@ Replies
   --fault MODE      none (default); silent: never reply; garble: corrupt every second
                     byte of each reply; truncate: send only the first half of each reply;
                     refuse: answer "ERR" to every set command and change nothing
-  --baud N          pace the pseudo-terminal like a serial line at N baud (10 bits a byte,
-                    about 1.04 ms at 9600): a request counts as over when its last byte
-                    would be, the reply starts the turnaround after that and its bytes
-                    come one byte time apart; a request ends after 3.5 byte times of
-                    silence (at least 1.75 ms). --delay and --chunks then apply to TCP only
-  --turnaround MS   with --baud: from a request's last byte to the reply's first (default 5)
-  --verbose, -v     print every request and reply in hex
+)" + pacing +
+         R"(  --verbose, -v     print every request and reply in hex
   --version         print the version
   --help, -h        this text
 
@@ -126,7 +141,8 @@ Set commands answer "OK", or "ERR" when unknown or malformed. "QQS#RESET#" resto
 factory settings; "QQS#HCS:n#" chooses the channel behind transparent mode (default 1).
 The MODBUS slave answers function 3 for register addresses 0..79 (40001..40080, ten per
 channel) at the configured slave address (MODBUS TCP also accepts unit id 0 and 255).
-The start-up lines give the bound TCP port and the pseudo-terminal device.
+The start-up lines give the bound TCP port)" +
+         (pseudoTerminal ? " and the pseudo-terminal device" : "") + R"(.
 )";
 }
 

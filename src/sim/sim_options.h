@@ -29,9 +29,10 @@ struct ParsedOptions {
   std::string error;  // empty when the command line was understood
 };
 
-// `args` without the program name.
-ParsedOptions ParseOptions(const std::vector<std::string>& args);
+// `args` without the program name. Without pseudo-terminals (Windows) the simulator listens on
+// TCP only, and the options of the pseudo-terminal are refused.
+ParsedOptions ParseOptions(const std::vector<std::string>& args, bool pseudoTerminal = true);
 
-std::string HelpText();
+std::string HelpText(bool pseudoTerminal = true);
 
 }  // namespace kv::sim

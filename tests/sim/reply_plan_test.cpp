@@ -121,5 +121,21 @@ TEST(SimOptions, CommandLinesThatAreRefused) {
   }
 }
 
+// Windows has no pseudo-terminals: TCP is all there is, and the help says so.
+TEST(SimOptions, WithoutPseudoTerminalsTheSimulatorIsTcpOnly) {
+  const ParsedOptions defaults = ParseOptions({}, false);
+  ASSERT_EQ(defaults.error, "");
+  EXPECT_TRUE(defaults.options.tcp);
+  EXPECT_FALSE(defaults.options.pty);
+  EXPECT_EQ(ParseOptions({"--no-pty", "--port", "0"}, false).error, "");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--pty-link", "/tmp/x"}, {"--baud", "9600"}, {"--turnaround", "5"}, {"--no-tcp"}})
+    EXPECT_NE(ParseOptions(args, false).error, "") << args[0];
+  const std::string help = HelpText(false);
+  EXPECT_NE(help.find("TCP only"), std::string::npos);
+  for (const char* option : {"--pty-link", "--no-pty", "--baud", "pseudo-terminal device"})
+    EXPECT_EQ(help.find(option), std::string::npos) << option;
+}
+
 }  // namespace
 }  // namespace kv::sim
