@@ -1,15 +1,15 @@
 # Two commands for people: `make run` sets up, builds and starts the tool beside the gateway
 # simulator; `make test` sets up, builds and runs every test, once as built for use and once
-# with AddressSanitizer and UndefinedBehaviorSanitizer. `make test-windows` cross-builds the
-# protocol core for Windows and runs its tests under Wine.
+# with AddressSanitizer and UndefinedBehaviorSanitizer. For Windows: `make package-windows`
+# builds the installer and the zip, `make test-windows` proves the Windows build under Wine.
 BUILD ?= build
 ASAN_BUILD ?= $(BUILD)-asan
 WINDOWS_BUILD ?= $(BUILD)-windows
 PACKAGE_BUILD ?= $(BUILD)-package
 JOBS ?= $(shell nproc)
 
-.PHONY: setup setup-windows build build-asan run test test-plain test-asan test-windows package \
-  bench clean
+.PHONY: setup setup-windows build build-asan run test test-plain test-asan windows-qt \
+  build-windows test-windows package package-windows bench clean
 
 setup:
 	@scripts/setup.sh
@@ -36,13 +36,29 @@ test-plain: build
 test-asan: build-asan
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The Qt-free protocol core and its unit tests, built with MinGW-w64 (GoogleTest too, from its
-# sources) and run under Wine; the Wine prefix lives in the build folder.
-test-windows: setup-windows
-	@cmake -S . -B $(WINDOWS_BUILD) --toolchain cmake/mingw-w64.cmake -DKV_CORE_ONLY=ON \
-	  -DKV_GTEST_SOURCE_DIR=/usr/src/googletest > /dev/null
+# Qt for Windows, built once from Debian's sources into ~/.cache/kv730r (scripts/windows-qt.sh).
+windows-qt: setup-windows
+	@scripts/windows-qt.sh > /dev/null
+
+# Everything for 64-bit Windows with MinGW-w64 against that Qt (GoogleTest from its sources);
+# its tests drive the Linux simulator and command-line tool of $(BUILD).
+build-windows: windows-qt
+	@"$$(scripts/windows-qt.sh --prefix)/bin/qt-cmake" -S . -B $(WINDOWS_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=OFF \
+	  -DKV_GTEST_SOURCE_DIR=/usr/src/googletest -DKV_HOST_BUILD=$(CURDIR)/$(BUILD) > /dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	@cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Windows build's tests under Wine (the Wine prefix is the build's own), every Wine process
+# on one Xvfb display: the prefix's desktop is made by the first of them, for all the others.
+test-windows: build build-windows
+	@cd $(WINDOWS_BUILD) && KV_WINE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+	  ctest --output-on-failure -j $(JOBS)
+
+# kv730r-<version>-win64-setup.exe and kv730r-<version>-win64.zip in this folder.
+package-windows: build-windows
+	@rm -rf $(WINDOWS_BUILD)/packages && cd $(WINDOWS_BUILD) && cpack -G "NSIS;ZIP" -B $(CURDIR)/$(WINDOWS_BUILD)/packages > /dev/null
+	@cp $(WINDOWS_BUILD)/packages/kv730r-*-win64-setup.exe $(WINDOWS_BUILD)/packages/kv730r-*-win64.zip .
+	@ls $(CURDIR)/kv730r-*-win64-setup.exe $(CURDIR)/kv730r-*-win64.zip
 
 # The Debian package kv730r_<version>_<arch>.deb in this folder, built for use (Release, no tests).
 package: setup

@@ -270,11 +270,16 @@ TEST_F(PartsTest, MessageBoxesAreModalTitledWithTheProgramAndCloseWithOk) {
 
 // ---- Launcher -----------------------------------------------------------------------------------
 
+// The stand-in companion program leaves "started" beside itself: a script on Linux, a small
+// program of the tests' own on Windows, where the shell opens only programs as programs.
 TEST_F(PartsTest, LauncherStartsAnExistingProgram) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString program = dir.filePath("VXLINK.EXE");
   const QString marker = dir.filePath("started");
+#if defined(_WIN32)
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KV_STARTED_MARKER_PROGRAM), program));
+#else
   {
     QFile script(program);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
@@ -282,6 +287,7 @@ TEST_F(PartsTest, LauncherStartsAnExistingProgram) {
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
+#endif
   DesktopLauncher launcher;
   launcher.open(dir.filePath("MISSING.EXE"));  // ignored, like the shell's failure
   launcher.open(program);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/sim_process.h"
+#include "support/test_links.h"
 
 namespace kv::cli::test {
 

@@ -92,7 +92,8 @@ TEST_P(CliConfig, TheRs485SettingsGoLastOnRequestAndTheSerialPortIsReopened) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, CliConfig, ::testing::Values(Link::Pty, Link::Tcp), LinkName);
+INSTANTIATE_TEST_SUITE_P(Links, CliConfig,
+                         ::testing::ValuesIn(kv::test::LinksHere(Link::Pty, Link::Tcp)), LinkName);
 
 }  // namespace
 }  // namespace kv::cli::test

@@ -29,7 +29,8 @@ TEST_P(CliExit, OptionsMayStandBeforeOrAfterTheCommandWord) {
   EXPECT_EQ(withoutTime(before.out), withoutTime(after.out));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, CliExit, ::testing::Values(Link::Pty, Link::Tcp), LinkName);
+INSTANTIATE_TEST_SUITE_P(Links, CliExit,
+                         ::testing::ValuesIn(kv::test::LinksHere(Link::Pty, Link::Tcp)), LinkName);
 
 // Silence is silence on either link: one is enough here.
 TEST(CliExitCode, AGatewayThatNeverAnswersEndsTheCommandWithExit4) {

@@ -98,7 +98,8 @@ TEST_P(CliField, HartGivesTheIdentityAndTheFourVariablesOfTheChosenChannel) {
   EXPECT_NE(text.out.find("  QV  "), std::string::npos) << text.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, CliField, ::testing::Values(Link::Pty, Link::Tcp), LinkName);
+INSTANTIATE_TEST_SUITE_P(Links, CliField,
+                         ::testing::ValuesIn(kv::test::LinksHere(Link::Pty, Link::Tcp)), LinkName);
 
 }  // namespace
 }  // namespace kv::cli::test

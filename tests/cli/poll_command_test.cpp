@@ -2,7 +2,6 @@
 // simulator's instruments had at that moment, each variable divided back by its coefficient;
 // and a recording killed mid-way keeps every poll it completed, whole.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -126,7 +125,8 @@ TEST_P(CliPoll, TakesTheFormatsAndCoefficientsFromAFileWithoutAskingTheGateway) 
   EXPECT_LE(pv, 120.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, CliPoll, ::testing::Values(Link::Pty, Link::Tcp), LinkName);
+INSTANTIATE_TEST_SUITE_P(Links, CliPoll,
+                         ::testing::ValuesIn(kv::test::LinksHere(Link::Pty, Link::Tcp)), LinkName);
 
 // The recording is flushed line by line: killed at any moment, the file holds every poll that
 // was complete, and nothing of one that was not.
@@ -154,7 +154,7 @@ TEST(CliPollRecording, AKilledRecordingKeepsEveryPollItCompletedWhole) {
     QThread::msleep(2);
     seen = read().count("\r\n");
   }
-  ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
+  cli.kill();  // SIGKILL; on Windows, TerminateProcess
   ASSERT_TRUE(cli.waitForFinished(10000));
   ASSERT_GE(seen, 7) << "no poll line reached the file while it ran";
 

@@ -121,10 +121,13 @@ TEST_P(GatewayPageSimTest, ReadSaveOpenChangeApplyVerifyAndReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEitherLink, GatewayPageSimTest,
-                         ::testing::Values(Link::Serial, Link::Tcp), [](const auto& info) {
+                         ::testing::ValuesIn(LinksHere(Link::Serial, Link::Tcp)),
+                         [](const auto& info) {
                            return info.param == Link::Serial ? "Serial" : "Tcp";
                          });
 
+// Linux only: the simulator's serial side is a pseudo-terminal, which Windows has not.
+#if !defined(_WIN32)
 class GatewayPageSerialSimTest : public GatewayPageSimTest {};
 
 // The port is reopened at the gateway's new rate and parity, and the read-back goes through it.
@@ -146,6 +149,7 @@ TEST_P(GatewayPageSerialSimTest, NewRs485SettingsReopenThePseudoTerminalAndAreVe
 
 INSTANTIATE_TEST_SUITE_P(OnThePseudoTerminal, GatewayPageSerialSimTest,
                          ::testing::Values(Link::Serial), [](const auto&) { return "Serial"; });
+#endif
 
 }  // namespace
 }  // namespace kv::test

@@ -99,7 +99,8 @@ TEST_P(MonitorSimTest, PollsTheSimulatorAndShowsWhatItsInstrumentsMeasure) {
   EXPECT_NE(memo().find("QX"), std::string::npos) << shown();
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, MonitorSimTest, ::testing::Values(Link::Serial, Link::Tcp));
+INSTANTIATE_TEST_SUITE_P(Links, MonitorSimTest,
+                         ::testing::ValuesIn(LinksHere(Link::Serial, Link::Tcp)));
 
 }  // namespace
 }  // namespace kv::test

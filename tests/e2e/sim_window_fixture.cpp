@@ -32,8 +32,9 @@ SimWindowTest::~SimWindowTest() {
 void SimWindowTest::startSimulator(const QStringList& extraOptions) {
   ASSERT_TRUE(simDir.isValid()) << "no temporary directory for the pseudo-terminal's symlink";
   ptyLink = simDir.filePath(QStringLiteral("tty"));
-  ASSERT_TRUE(sim.start(QStringList{QStringLiteral("--pty-link"), ptyLink} + extraOptions))
-      << sim.error();
+  const QStringList pty =
+      kPseudoTerminals ? QStringList{QStringLiteral("--pty-link"), ptyLink} : QStringList{};
+  ASSERT_TRUE(sim.start(pty + extraOptions)) << sim.error();
 }
 
 void SimWindowTest::openLink(Link link) {

@@ -13,12 +13,13 @@
 #include <string>
 
 #include "app/form.h"
+#include "link/platform_serial_link.h"
 #include "link/qt_clock.h"
-#include "link/qt_serial_link.h"
 #include "link/qt_tcp_client.h"
 #include "support/recording_sinks.h"
 #include "support/request_print.h"
 #include "support/sim_process.h"
+#include "support/test_links.h"
 
 namespace kv::test {
 
@@ -60,7 +61,7 @@ class SimWindowTest : public ::testing::Test {
   // A symlink to the simulator's pseudo-terminal: what the operator types as the serial port.
   QString ptyLink;
   QtClock clock;
-  QtSerialLink serial{clock};
+  PlatformSerialLink serial{clock};
   QtTcpClient tcp;
   RecordingMessageSink messages;
   RecordingLauncher launcher;

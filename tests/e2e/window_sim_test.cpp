@@ -258,7 +258,8 @@ TEST_P(SimLinkTest, ModbusTestShowsAWellFormedReply) {
   EXPECT_LE(current, 20.0F);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLinks, SimLinkTest, ::testing::Values(Link::Serial, Link::Tcp),
+INSTANTIATE_TEST_SUITE_P(BothLinks, SimLinkTest,
+                         ::testing::ValuesIn(LinksHere(Link::Serial, Link::Tcp)),
                          [](const ::testing::TestParamInfo<Link>& info) {
                            return info.param == Link::Serial ? std::string("Pty")
                                                              : std::string("Tcp");

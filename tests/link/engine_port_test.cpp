@@ -1,13 +1,15 @@
 // The ports that lend a link to the exchange engine: on the fake links and the manual clock
-// with the traffic log between port and link as in the window, and the serial port once on a
-// real pseudo-terminal.
+// with the traffic log between port and link as in the window, and (on Linux, which has
+// pseudo-terminals) the serial port once on a real pseudo-terminal.
 #include "link/engine_port.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <optional>
 #include <string>
@@ -16,8 +18,8 @@
 #include "event_wait.h"
 #include "link/logging_links.h"
 #include "link/manual_clock.h"
+#include "link/platform_serial_link.h"
 #include "link/qt_clock.h"
-#include "link/qt_serial_link.h"
 #include "link/traffic_log.h"
 #include "modbus/read_request.h"
 #include "modbus/reply_length.h"
@@ -314,6 +316,7 @@ TEST_F(TcpEnginePortTest, DetachStopsARunningJobAndGivesBackEveryHandler) {
 
 // ---- A real serial link ---------------------------------------------------------------------
 
+#if !defined(_WIN32)
 TEST(SerialEnginePortOnAPseudoTerminal, TheReplyEndsBeforeTheLinkHasCutItsChunk) {
   int master = -1;
   int slave = -1;
@@ -369,6 +372,7 @@ TEST(SerialEnginePortOnAPseudoTerminal, TheReplyEndsBeforeTheLinkHasCutItsChunk)
   ::close(slave);
   ::close(master);
 }
+#endif
 
 }  // namespace
 }  // namespace kv

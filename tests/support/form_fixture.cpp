@@ -7,6 +7,11 @@ namespace kv::test {
 void EnsureQtApplication() {
   if (QApplication::instance()) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#if defined(_WIN32)
+  // Offscreen on Windows reads a folder of font files: the system's, where Arial lies.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR"))
+    qputenv("QT_QPA_FONTDIR", qEnvironmentVariable("WINDIR").toLocal8Bit() + "\\Fonts");
+#endif
   static int argc = 1;
   static char name[] = "kv730r-tests";
   static char* argv[] = {name, nullptr};

@@ -76,7 +76,13 @@ bool SimProcess::kill() {
 
 void SimProcess::stop() {
   if (process_.state() == QProcess::NotRunning) return;
+#if defined(_WIN32)
+  // A console program on Windows takes no gentle request to end, and the simulator leaves
+  // nothing behind there to clean up.
+  kill();
+#else
   if (!terminate()) kill();
+#endif
 }
 
 std::string SimProcess::ask(const std::string& request) {

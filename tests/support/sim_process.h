@@ -32,7 +32,7 @@ class SimProcess {
   // it ended in time.
   bool terminate();
   bool kill();
-  // SIGTERM, then SIGKILL if it does not end in time. Safe to call twice.
+  // SIGTERM, then SIGKILL if it does not end in time (on Windows at once). Safe to call twice.
   void stop();
 
   // Sends a command over a TCP connection of its own and returns the reply, or a text in angle
