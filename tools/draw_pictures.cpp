@@ -1,8 +1,12 @@
-// Draws the window's pictures (logo and the two wiring diagrams) as JPEG files, and the
-// program's icon at the sizes a desktop asks for as PNG files.
-// Run once after changing a drawing: kv_draw_pictures <pictures dir> [<icon theme dir>]; the
-// files are committed.
+// Draws the window's pictures (logo and the two wiring diagrams) as JPEG files, the program's
+// icon at the sizes a desktop asks for as PNG files, and Windows' icon file of it.
+// Run once after changing a drawing:
+//   kv_draw_pictures <pictures dir> [<icon theme dir> [<Windows .ico file>]]
+// the files are committed.
+#include <QBuffer>
+#include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -259,6 +263,33 @@ bool SaveIcons(const QString& themeDir) {
   return true;
 }
 
+// An .ico file of PNG images, which Windows takes since Vista: Qt's own writer keeps one
+// image, and Windows picks the size it shows from several.
+bool SaveWindowsIcon(const QString& path) {
+  const int sizes[] = {16, 24, 32, 48, 64, 256};
+  QList<QByteArray> images;
+  for (const int size : sizes) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !Icon(size).save(&buffer, "PNG")) return false;
+    images.append(png);
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  QDataStream out(&file);
+  out.setByteOrder(QDataStream::LittleEndian);
+  out << quint16(0) << quint16(1) << quint16(images.size());  // reserved, icon, count
+  quint32 offset = 6 + 16 * images.size();
+  for (qsizetype i = 0; i < images.size(); ++i) {
+    const quint8 side = sizes[i] >= 256 ? 0 : quint8(sizes[i]);  // 0 stands for 256
+    out << side << side << quint8(0) << quint8(0) << quint16(1) << quint16(32)
+        << quint32(images[i].size()) << offset;
+    offset += images[i].size();
+  }
+  for (const QByteArray& png : images) out.writeRawData(png.constData(), int(png.size()));
+  return out.status() == QDataStream::Ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,5 +301,7 @@ int main(int argc, char** argv) {
   if (!ok) std::fprintf(stderr, "could not write the pictures to %s\n", qPrintable(dir));
   const bool icons = argc < 3 || SaveIcons(QString::fromLocal8Bit(argv[2]));
   if (!icons) std::fprintf(stderr, "could not write the icons to %s\n", argv[2]);
-  return ok && icons ? 0 : 1;
+  const bool windowsIcon = argc < 4 || SaveWindowsIcon(QString::fromLocal8Bit(argv[3]));
+  if (!windowsIcon) std::fprintf(stderr, "could not write the Windows icon %s\n", argv[3]);
+  return ok && icons && windowsIcon ? 0 : 1;
 }
