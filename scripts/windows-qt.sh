@@ -13,17 +13,24 @@
 # no Qt Serial Port or Qt Charts sources here, so the link layer has its own Windows serial port
 # and the trend plot has a drawing of its own where Qt Charts is missing.
 set -euo pipefail
+# The whole script is read before it runs: a script changed while it builds Qt must not change
+# under the running one.
+{
 
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 mingw_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
 
-# Debian's sources leave out src/3rdparty/wintab, and a tablet is no part of this tool.
+# Debian's sources leave out src/3rdparty/wintab, and a tablet is no part of this tool. What the
+# programs do not use stays out, so that the build takes less time: the Direct2D platform, the
+# TUIO touch input, GIF and ICO images, Qt Network's HTTP and local sockets.
 options=(
   -DBUILD_SHARED_LIBS=ON -DCMAKE_BUILD_TYPE=Release
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
   -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
   -DFEATURE_printsupport=OFF -DFEATURE_openssl=OFF -DFEATURE_schannel=OFF
   -DFEATURE_tabletevent=OFF -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF
+  -DFEATURE_direct2d=OFF -DFEATURE_tuiotouch=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
+  -DFEATURE_http=OFF -DFEATURE_localserver=OFF
   -DFEATURE_opengl=ON -DINPUT_opengl=desktop -DFEATURE_openglwidgets=OFF
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
@@ -69,7 +76,7 @@ cmake -G Ninja -S "$source_dir" -B "$work/build" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   "${options[@]}" >>"$log" 2>&1
 
-say "building (about a quarter of an hour on two cores)"
+say "building (about twenty minutes on two cores)"
 # Every hundredth step of Ninja's count, so a long build shows it is alive.
 cmake --build "$work/build" -j "$(nproc)" 2>&1 | tee -a "$log" |
   awk -F'[][/]' '/^\[[0-9]+\/[0-9]+\]/ { if ($2 % 100 == 0 || $2 == $3) { print "windows-qt: step " $2 " of " $3; fflush() } }' >&2
@@ -78,5 +85,11 @@ say "installing"
 cmake --install "$work/build" >>"$log" 2>&1
 touch "$prefix/.complete"
 rm -rf "$work"
+# A Qt of other options or versions is not used any more.
+for old in "$cache"/qt-*; do
+  [ "$old" = "$prefix" ] || rm -rf "$old"
+done
 say "done: $(du -sh "$prefix" | cut -f1) in $prefix"
 echo "$prefix"
+exit 0
+}
