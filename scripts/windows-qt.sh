@@ -21,15 +21,16 @@ qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 mingw_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
 
 # Debian's sources leave out src/3rdparty/wintab, and a tablet is no part of this tool. What the
-# programs do not use stays out, so that the build takes less time: the Direct2D platform, the
-# TUIO touch input, GIF and ICO images, Qt Network's HTTP and local sockets.
+# programs do not use stays out, so that the build takes less time: the TUIO touch input, GIF and
+# ICO images, Qt Network's HTTP and local sockets. (Without Direct2D, Qt 6.4's Gui leaves out the
+# DirectWrite font database that the Windows platform plugin needs.)
 options=(
   -DBUILD_SHARED_LIBS=ON -DCMAKE_BUILD_TYPE=Release
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
   -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
   -DFEATURE_printsupport=OFF -DFEATURE_openssl=OFF -DFEATURE_schannel=OFF
   -DFEATURE_tabletevent=OFF -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF
-  -DFEATURE_direct2d=OFF -DFEATURE_tuiotouch=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
+  -DFEATURE_tuiotouch=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
   -DFEATURE_http=OFF -DFEATURE_localserver=OFF
   -DFEATURE_opengl=ON -DINPUT_opengl=desktop -DFEATURE_openglwidgets=OFF
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF

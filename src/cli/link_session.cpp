@@ -3,7 +3,6 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "link/errors.h"
@@ -80,7 +79,7 @@ std::optional<std::string> LinkSession::connectTcp() {
   if (!tracedTcp_.connected()) {
     tracedTcp_.setActive(false);
     if (errorCode != 0) {
-      return "cannot connect to " + where + ": " + std::strerror(errorCode) + " (error " +
+      return "cannot connect to " + where + ": " + SystemSocketErrorWords(errorCode) + " (error " +
              std::to_string(errorCode) + ")";
     }
     return "cannot connect to " + where + ": no connection within " +

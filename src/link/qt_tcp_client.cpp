@@ -4,6 +4,13 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <cerrno>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <winsock2.h>
+
+#include "link/system_error_text.h"
+#endif
 
 #include "link/errors.h"
 #include "link/link_log.h"
@@ -17,7 +24,17 @@ constexpr int kLingerMs = 3000;
 
 }  // namespace
 
-int ErrnoForSocketError(QAbstractSocket::SocketError error) {
+int SystemSocketError(QAbstractSocket::SocketError error) {
+#if defined(_WIN32)
+  switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return WSAECONNREFUSED;
+    case QAbstractSocket::RemoteHostClosedError: return WSAECONNRESET;
+    case QAbstractSocket::HostNotFoundError: return WSAHOST_NOT_FOUND;
+    case QAbstractSocket::SocketTimeoutError: return WSAETIMEDOUT;
+    case QAbstractSocket::NetworkError: return WSAENETUNREACH;
+    default: return WSAECONNABORTED;
+  }
+#else
   switch (error) {
     case QAbstractSocket::ConnectionRefusedError: return ECONNREFUSED;
     case QAbstractSocket::RemoteHostClosedError: return ECONNRESET;
@@ -26,6 +43,15 @@ int ErrnoForSocketError(QAbstractSocket::SocketError error) {
     case QAbstractSocket::NetworkError: return ENETUNREACH;
     default: return EIO;
   }
+#endif
+}
+
+std::string SystemSocketErrorWords(int code) {
+#if defined(_WIN32)
+  return SystemErrorWords(static_cast<unsigned long>(code));
+#else
+  return std::strerror(code);
+#endif
 }
 
 QtTcpClient::QtTcpClient() = default;
@@ -182,7 +208,7 @@ void QtTcpClient::socketError(std::uint64_t session, QAbstractSocket::SocketErro
   active_ = false;
   connected_ = false;
   dropSocket(false);
-  if (onError) onError(ErrnoForSocketError(error));
+  if (onError) onError(SystemSocketError(error));
 }
 
 }  // namespace kv

@@ -13,8 +13,11 @@ class QTcpSocket;
 
 namespace kv {
 
-// The operating system's error number for a socket error.
-int ErrnoForSocketError(QAbstractSocket::SocketError error);
+// The operating system's number for a socket error, as its own programs give it: errno on Linux
+// (111, connection refused), Winsock's number on Windows (10061).
+int SystemSocketError(QAbstractSocket::SocketError error);
+// The system's words for such a number ("Connection refused").
+std::string SystemSocketErrorWords(int code);
 
 class QtTcpClient : public TcpClient {
  public:

@@ -4,7 +4,9 @@
 
 namespace kv {
 
-// "The request is not supported. (error 50)": the system's message in UTF-8, then the code.
+// "The request is not supported.": the system's message in UTF-8; empty when it has none.
+std::string SystemErrorWords(unsigned long code);
+// "The request is not supported. (error 50)": the message, then the code.
 std::string SystemErrorText(unsigned long code);
 
 }  // namespace kv

@@ -209,19 +209,25 @@ void WinSerialLink::startWrite() {
   port.writeInFlight = true;  // done or not, the event tells: it is set when the write is over
 }
 
+std::optional<unsigned long> WinSerialLink::finished(OVERLAPPED& operation, bool& inFlight) {
+  DWORD count = 0;
+  if (::GetOverlappedResult(port_->handle, &operation, &count, FALSE)) {
+    inFlight = false;
+    return count;
+  }
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_IO_INCOMPLETE) return std::nullopt;
+  inFlight = false;
+  if (IsLoss(error)) fail("the device is no longer available (" + SystemErrorText(error) + ")");
+  return std::nullopt;
+}
+
 void WinSerialLink::writeDone() {
   if (!port_ || !port_->writeInFlight) return;
   Port& port = *port_;
-  DWORD written = 0;
-  if (!::GetOverlappedResult(port.handle, &port.writeOv, &written, FALSE)) {
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_IO_INCOMPLETE) return;
-    port.writeInFlight = false;
-    if (IsLoss(error)) fail("the device is no longer available (" + SystemErrorText(error) + ")");
-    return;
-  }
-  port.writeInFlight = false;
-  if (written < port.writing.size()) port.queued.insert(0, port.writing.substr(written));
+  const std::optional<unsigned long> written = finished(port.writeOv, port.writeInFlight);
+  if (!written) return;
+  if (*written < port.writing.size()) port.queued.insert(0, port.writing.substr(*written));
   if (!port.queued.empty()) startWrite();
 }
 
@@ -239,16 +245,9 @@ void WinSerialLink::startRead() {
 void WinSerialLink::readDone() {
   if (!port_ || !port_->reading) return;
   Port& port = *port_;
-  DWORD count = 0;
-  if (!::GetOverlappedResult(port.handle, &port.readOv, &count, FALSE)) {
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_IO_INCOMPLETE) return;
-    port.reading = false;
-    if (IsLoss(error)) fail("the device is no longer available (" + SystemErrorText(error) + ")");
-    return;
-  }
-  port.reading = false;
-  if (count > 0) {
+  const std::optional<unsigned long> count = finished(port.readOv, port.reading);
+  if (!count) return;
+  if (*count > 0) {
     const std::string bytes = port.firstByte + port.takeWhatIsThere();
     const std::uint64_t session = session_;
     if (onBytes) {

@@ -5,11 +5,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "link/clock.h"
 #include "link/read_gap_chunker.h"
 #include "link/serial_link.h"
+
+struct _OVERLAPPED;  // <windows.h>'s OVERLAPPED
 
 namespace kv {
 
@@ -30,6 +33,9 @@ class WinSerialLink : public SerialLink {
  private:
   struct Port;  // the handle and its overlapped operations, away from <windows.h>
 
+  // The bytes an overlapped operation moved once it is over; nothing while it is under way or
+  // when it failed (a failure other than a cancel loses the port).
+  std::optional<unsigned long> finished(::_OVERLAPPED& operation, bool& inFlight);
   void startRead();
   void readDone();
   void startWrite();

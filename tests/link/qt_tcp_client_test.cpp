@@ -166,7 +166,12 @@ TEST_F(QtTcpClientTest, RefusedConnectionReportsTheSystemErrorAndLeavesItInactiv
   client.setPort(port);
   client.setActive(true);
   ASSERT_TRUE(WaitUntil([&] { return !errors.empty(); }));
+  // The system's own number: Winsock's on Windows, errno's elsewhere.
+#if defined(_WIN32)
+  EXPECT_EQ(errors, std::vector<int>{10061});
+#else
   EXPECT_EQ(errors, std::vector<int>{ECONNREFUSED});
+#endif
   EXPECT_FALSE(client.active());
   EXPECT_FALSE(client.connected());
   EXPECT_EQ(count("disconnect"), 0);
