@@ -42,7 +42,11 @@ windows-qt: setup-windows
 
 # Everything for 64-bit Windows with MinGW-w64 against that Qt (GoogleTest from its sources);
 # its tests drive the Linux simulator and command-line tool of $(BUILD).
+# A build folder made against another Qt (other options, other versions) starts afresh.
 build-windows: windows-qt
+	@qt="$$(scripts/windows-qt.sh --prefix)"; \
+	  if [ -f $(WINDOWS_BUILD)/CMakeCache.txt ] && ! grep -qF "$$qt/" $(WINDOWS_BUILD)/CMakeCache.txt; \
+	  then rm -rf $(WINDOWS_BUILD); fi
 	@"$$(scripts/windows-qt.sh --prefix)/bin/qt-cmake" -S . -B $(WINDOWS_BUILD) -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=OFF \
 	  -DKV_GTEST_SOURCE_DIR=/usr/src/googletest -DKV_HOST_BUILD=$(CURDIR)/$(BUILD) > /dev/null
