@@ -25,7 +25,7 @@
 #include "figures.h"
 #include "heartbeat.h"
 #include "link/qt_clock.h"
-#include "link/read_gap_chunker.h"
+#include "clock/read_gap_chunker.h"
 #include "peer_relay.h"
 #include "support/sim_process.h"
 #include "window_rig.h"

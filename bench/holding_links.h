@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "link/clock.h"
+#include "clock/clock.h"
 #include "link/forwarding_links.h"
 
 namespace kv::bench {

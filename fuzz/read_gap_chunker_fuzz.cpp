@@ -11,8 +11,8 @@
 #include "checks/chunk_invariants.h"
 #include "checks/exact_copy.h"
 #include "checks/fuzz_inputs.h"
-#include "link/manual_clock.h"
-#include "link/read_gap_chunker.h"
+#include "clock/manual_clock.h"
+#include "clock/read_gap_chunker.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "checks/exact_copy.h"
 #include "checks/fuzz_inputs.h"
 #include "checks/window_invariants.h"
-#include "link/manual_clock.h"
+#include "clock/manual_clock.h"
 #include "link/request_state.h"
 #include "link/traffic_log.h"
 #include "modbus/read_request.h"

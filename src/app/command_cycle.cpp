@@ -5,7 +5,7 @@
 //     SendFrame, and RecordRequest (both in form_helpers.cpp) sets PendingRequest and
 //     TimeoutKind and starts Timer3, the reply time-out.
 //  2. The link delivers the reply: a serial chunk once no byte has come for 100 ms
-//     (link/read_gap_chunker.cpp), or a TCP read event. connectHandlers (form.cpp) posts it
+//     (clock/read_gap_chunker.cpp), or a TCP read event. connectHandlers (form.cpp) posts it
 //     through the event gate Gate.
 //  3. The intake, Comm1ReceiveData or ClientSocket1Read (handlers_link.cpp), holds the gate
 //     300 ms (serial) or 500 ms (TCP) so that more of the reply can arrive (link/event_gate.cpp);

@@ -26,7 +26,7 @@
 #include "engine/exchange_engine.h"
 #include "engine/job.h"
 #include "hart/hart_identity.h"
-#include "link/clock.h"
+#include "clock/clock.h"
 #include "link/engine_port.h"
 #include "link/event_gate.h"
 #include "link/port_discovery.h"

@@ -11,7 +11,7 @@
 #include "app/form.h"
 #include "app/launcher.h"
 #include "app/message_sink.h"
-#include "link/clock.h"
+#include "clock/clock.h"
 #include "link/logging_links.h"
 #include "link/port_discovery.h"
 #include "link/serial_link.h"

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "codec/frame_length.h"
-#include "link/clock.h"
-#include "link/read_gap_chunker.h"
+#include "clock/clock.h"
+#include "clock/read_gap_chunker.h"
 
 namespace kv::engine {
 

@@ -28,7 +28,7 @@
 #include "engine/exchange.h"
 #include "engine/job.h"
 #include "engine/outcome.h"
-#include "link/clock.h"
+#include "clock/clock.h"
 
 namespace kv::engine {
 

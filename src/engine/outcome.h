@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "link/clock.h"
+#include "clock/clock.h"
 
 namespace kv::engine {
 

@@ -1,6 +1,6 @@
 // The two kinds of link a job runs on: they differ in how a reply without a length ends.
 #pragma once
-#include "link/clock.h"
+#include "clock/clock.h"
 
 namespace kv::jobs {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/read_gap_chunker.h"
+#include "clock/read_gap_chunker.h"
 
 namespace kv {
 

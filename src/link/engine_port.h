@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/exchange_engine.h"
-#include "link/clock.h"
+#include "clock/clock.h"
 #include "link/serial_link.h"
 #include "link/tcp_client.h"
 

@@ -7,7 +7,7 @@
 #include <deque>
 #include <functional>
 
-#include "link/clock.h"
+#include "clock/clock.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <unordered_map>
 
-#include "link/clock.h"
+#include "clock/clock.h"
 
 class QTimer;
 

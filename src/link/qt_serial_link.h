@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "link/clock.h"
-#include "link/read_gap_chunker.h"
+#include "clock/clock.h"
+#include "clock/read_gap_chunker.h"
 #include "link/serial_link.h"
 
 namespace kv {

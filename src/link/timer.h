@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "link/clock.h"
+#include "clock/clock.h"
 
 namespace kv {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "link/clock.h"
+#include "clock/clock.h"
 #include "link/request_kind.h"
 
 namespace kv {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "link/clock.h"
-#include "link/read_gap_chunker.h"
+#include "clock/clock.h"
+#include "clock/read_gap_chunker.h"
 #include "link/serial_link.h"
 
 struct _OVERLAPPED;  // <windows.h>'s OVERLAPPED

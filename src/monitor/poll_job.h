@@ -13,7 +13,7 @@
 #include "engine/job.h"
 #include "jobs/link_kind.h"
 #include "jobs/modbus_job.h"
-#include "link/clock.h"
+#include "clock/clock.h"
 #include "monitor/poll_plan.h"
 
 namespace kv::monitor {

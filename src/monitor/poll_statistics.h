@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "link/clock.h"
+#include "clock/clock.h"
 #include "monitor/poll_job.h"
 
 namespace kv::monitor {

@@ -16,7 +16,7 @@
 #include "codec/hex_display.h"
 #include "link/errors.h"
 #include "link/logging_links.h"
-#include "link/manual_clock.h"
+#include "clock/manual_clock.h"
 #include "link/qt_clock.h"
 #include "link/qt_tcp_client.h"
 #include "link/request_state.h"

@@ -13,7 +13,7 @@
 #include "hart/hart_frames.h"
 #include "hart/reply_check.h"
 #include "hart/reply_length.h"
-#include "link/manual_clock.h"
+#include "clock/manual_clock.h"
 #include "modbus/read_request.h"
 #include "modbus/reply_check.h"
 #include "modbus/reply_length.h"

@@ -15,7 +15,7 @@
 #include "faults/real_window.h"
 #include "faults/tcp_peer.h"
 #include "faults/window_watch.h"
-#include "link/read_gap_chunker.h"
+#include "clock/read_gap_chunker.h"
 #include "link/request_state.h"
 #include "support/pty_peer.h"
 #include "support/qt_print.h"

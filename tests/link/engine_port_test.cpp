@@ -17,7 +17,7 @@
 
 #include "event_wait.h"
 #include "link/logging_links.h"
-#include "link/manual_clock.h"
+#include "clock/manual_clock.h"
 #include "link/platform_serial_link.h"
 #include "link/qt_clock.h"
 #include "link/traffic_log.h"

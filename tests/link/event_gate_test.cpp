@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "link/manual_clock.h"
+#include "clock/manual_clock.h"
 #include "link/timer.h"
 
 namespace kv {

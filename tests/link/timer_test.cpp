@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "link/event_gate.h"
-#include "link/manual_clock.h"
+#include "clock/manual_clock.h"
 
 namespace kv {
 namespace {

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <sstream>
 
-#include "link/manual_clock.h"
+#include "clock/manual_clock.h"
 #include "link/request_state.h"
 #include "support/request_print.h"
 

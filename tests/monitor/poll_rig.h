@@ -12,7 +12,7 @@
 #include "engine/exchange_engine.h"
 #include "jobs/link_kind.h"
 #include "jobs/modbus_job.h"
-#include "link/manual_clock.h"
+#include "clock/manual_clock.h"
 #include "monitor/poll_job.h"
 #include "support/hex_bytes.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "link/clock.h"
-#include "link/read_gap_chunker.h"
+#include "clock/clock.h"
+#include "clock/read_gap_chunker.h"
 #include "link/serial_link.h"
 
 namespace kv::test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "link/clock.h"
+#include "clock/clock.h"
 #include "link/tcp_client.h"
 
 namespace kv::test {

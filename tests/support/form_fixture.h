@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/form.h"
-#include "link/manual_clock.h"
+#include "clock/manual_clock.h"
 #include "support/fake_serial_link.h"
 #include "support/fake_tcp_client.h"
 #include "support/recording_sinks.h"

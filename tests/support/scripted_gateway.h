@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/exchange_engine.h"
-#include "link/manual_clock.h"
+#include "clock/manual_clock.h"
 
 namespace kv::test {
 

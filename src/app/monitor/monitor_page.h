@@ -26,7 +26,7 @@
 #include "gateway/gateway_config.h"
 #include "jobs/link_kind.h"
 #include "jobs/modbus_job.h"
-#include "link/clock.h"
+#include "clock/clock.h"
 #include "link/timer.h"
 #include "monitor/channel_readings.h"
 #include "monitor/poll_job.h"

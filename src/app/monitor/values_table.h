@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "link/clock.h"
+#include "clock/clock.h"
 #include "monitor/channel_readings.h"
 
 class ValuesTable : public QTableWidget {

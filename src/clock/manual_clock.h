@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "link/clock.h"
+#include "clock/clock.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "link/read_gap_chunker.h"
+#include "clock/read_gap_chunker.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/clock.h"
+#include "clock/clock.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "link/read_gap_chunker.h"
+#include "clock/read_gap_chunker.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "link/manual_clock.h"
+#include "clock/manual_clock.h"
 
 namespace kv {
 namespace {

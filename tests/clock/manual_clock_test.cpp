@@ -1,4 +1,4 @@
-#include "link/manual_clock.h"
+#include "clock/manual_clock.h"
 
 #include <gtest/gtest.h>
 
