@@ -4,12 +4,17 @@
 
 namespace kv {
 
-std::string CsvTextField(std::string_view text) {
-  std::string field;
+std::string FormulaSafeText(std::string_view text) {
+  std::string safe;
   // Spreadsheets take a cell that starts with one of these as a formula (or as the start of one).
   if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
-    field += '\'';
-  field += text;
+    safe += '\'';
+  safe += text;
+  return safe;
+}
+
+std::string CsvTextField(std::string_view text) {
+  const std::string field = FormulaSafeText(text);
   if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
   std::string quoted = "\"";
   for (char c : field) {

@@ -10,9 +10,13 @@
 
 namespace kv {
 
-// A text cell as it goes into the file. A text beginning with "=", "+", "-", "@", a tab or a
-// carriage return gets a leading "'" so that a spreadsheet shows it instead of evaluating it;
-// a text holding a comma, quote, CR or LF is quoted, with its quotes doubled.
+// The text of a cell a spreadsheet will read, made safe: a text beginning with "=", "+", "-",
+// "@", a tab or a carriage return gets a leading "'" so that a spreadsheet shows it instead of
+// evaluating it. The CSV files and the clipboard (codec/clipboard_text.h) both go through it.
+std::string FormulaSafeText(std::string_view text);
+
+// A text cell as it goes into the file: FormulaSafeText, then quoted if it holds a comma, quote,
+// CR or LF, with its quotes doubled.
 std::string CsvTextField(std::string_view text);
 
 enum class CsvFlush {
