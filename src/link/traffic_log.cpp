@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "codec/clipboard_text.h"
 #include "codec/csv_writer.h"
 #include "codec/hex_display.h"
 
@@ -126,16 +127,9 @@ void WriteTrafficCsv(std::ostream& out, const std::deque<TrafficEntry>& entries)
 }
 
 std::string TrafficRowsText(const std::vector<const TrafficEntry*>& rows) {
-  std::string text;
-  for (const TrafficEntry* entry : rows) {
-    const std::vector<std::string> columns = TrafficColumns(*entry);
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (i > 0) text += '\t';
-      text += columns[i];
-    }
-    text += '\n';
-  }
-  return text;
+  std::vector<std::vector<std::string>> cells;
+  for (const TrafficEntry* entry : rows) cells.push_back(TrafficColumns(*entry));
+  return ClipboardTableText(cells);
 }
 
 }  // namespace kv

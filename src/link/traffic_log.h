@@ -89,7 +89,8 @@ const std::vector<std::string>& TrafficColumnTitles();
 // The entries as CSV with a title line; lines end in CR LF. The ms column is a number; the
 // others are text, neutralised where they could read as a formula.
 void WriteTrafficCsv(std::ostream& out, const std::deque<TrafficEntry>& entries);
-// Rows as tab-separated lines, for the clipboard.
+// Rows as tab-separated lines for the clipboard, every cell as safe to paste into a spreadsheet
+// as in the CSV (codec/clipboard_text.h).
 std::string TrafficRowsText(const std::vector<const TrafficEntry*>& rows);
 
 }  // namespace kv

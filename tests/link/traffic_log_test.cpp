@@ -164,5 +164,18 @@ TEST(TrafficCsv, CopiedRowsAreTabSeparated) {
             "0\tT2\treceived\tCOM4\tlink check\t51 56 3A 31\tQV:1\n"
             "0\tT1\tsent\tCOM4\tlink check\t50 50 50 50 50 50 23 56 41 52 23\tPPPPPP#VAR#\n");
 }
+
+// Copied rows go to a spreadsheet as surely as the CSV does: a device's text stays text, the
+// tool's numbers stay numbers.
+TEST(TrafficCsv, CopiedRowsKeepAHostileChunkAsText) {
+  ManualClock clock;
+  TrafficLog log(clock, Counter());
+  log.append(Direction::Received, "COM4", RequestKind::None, "no request pending", "=1+2");
+  clock.advance(12);
+  log.append(Direction::Received, "COM4", RequestKind::None, "no request pending", "-cmd");
+  EXPECT_EQ(TrafficRowsText({&log.at(0), &log.at(1)}),
+            "0\tT1\treceived\tCOM4\tno request pending\t3D 31 2B 32\t'=1+2\n"
+            "12\tT2\treceived\tCOM4\tno request pending\t2D 63 6D 64\t'-cmd\n");
+}
 }  // namespace
 }  // namespace kv
