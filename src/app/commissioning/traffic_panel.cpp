@@ -7,10 +7,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <sstream>
+
+#include "app/widgets/table_copy.h"
 
 namespace {
 
@@ -52,9 +53,8 @@ TrafficPanel::TrafficPanel(kv::TrafficLog& log, QWidget* parent)
   connect(ClearLogButton, &QPushButton::clicked, this, [this] { clearLog(); });
   connect(CopyLogButton, &QPushButton::clicked, this, [this] { copySelection(); });
   connect(SaveLogButton, &QPushButton::clicked, this, [this] { saveLog(); });
-  auto* copyKey =
-      new QShortcut(QKeySequence::Copy, TrafficView, nullptr, nullptr, Qt::WidgetShortcut);
-  connect(copyKey, &QShortcut::activated, this, [this] { copySelection(); });
+  // The whole of each selected entry, as the button copies it, not the cells cut for display.
+  SetCopyKey(TrafficView, [this] { copySelection(); });
 
   connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { rowsComing(); });
   connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { rowsCame(); });

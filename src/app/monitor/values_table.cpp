@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <algorithm>
 
+#include "app/widgets/table_copy.h"
 #include "monitor/poll_record.h"
 
 namespace {
@@ -64,7 +65,9 @@ ValuesTable::ValuesTable(char decimalSeparator, QWidget* parent)
   verticalHeader()->hide();
   verticalHeader()->setDefaultSectionSize(20);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setSelectionMode(QAbstractItemView::NoSelection);
+  // Cells may be selected and copied, values as numbers for a spreadsheet.
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  CopyCellsOnCopyKey(this);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setStretchLastSection(false);
   horizontalHeader()->setSectionResizeMode(kStatusColumn, QHeaderView::Stretch);
@@ -95,7 +98,7 @@ void ValuesTable::setChannels(const std::vector<int>& channels) {
     setItem(row, kChannelColumn, new QTableWidgetItem(Text(kv::monitor::ChannelName(channel))));
     for (int v = 0; v < kv::monitor::kValuesPerChannel; ++v) {
       auto* item = new QTableWidgetItem(QStringLiteral("-"));
-      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
       item->setCheckState(ticks[static_cast<std::size_t>(row)][static_cast<std::size_t>(v)]
                               ? Qt::Checked
                               : Qt::Unchecked);
