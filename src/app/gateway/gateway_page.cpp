@@ -13,6 +13,7 @@
 #include "app/form.h"
 #include "app/gateway/list_item_delegate.h"
 #include "app/gateway/report_builder.h"
+#include "app/widgets/table_copy.h"
 #include "gateway/config_compare.h"
 #include "gateway/config_frames.h"
 
@@ -32,6 +33,7 @@ QTableView* SettingsView(const char* name, SettingTableModel* model, QWidget* pa
   view->setModel(model);
   view->setItemDelegate(new ListItemDelegate(view));
   view->setSelectionMode(QAbstractItemView::SingleSelection);
+  CopyCellsOnCopyKey(view);
   view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                         QAbstractItemView::SelectedClicked);
   view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
