@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <initializer_list>
 #include <sstream>
 
@@ -381,6 +382,30 @@ TEST_F(PageTest, CopiesTheSelectedRows) {
   page->Traffic->CopyLogButton->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
             TrafficRowsText({&log.at(0), &log.at(2)}));
+}
+
+// A device's text reaches the clipboard as text a spreadsheet will not evaluate, by the copy key
+// as by the button; the key is not Qt's copy of the current cell's bare text.
+TEST_F(PageTest, CopiedRowsKeepADevicesTextFromBecomingAFormula) {
+  received(RequestKind::None, "=1+2");
+  sent("QQQ#QX#");
+  received(RequestKind::None, "-cmd");
+  QTableView* view = page->Traffic->TrafficView;
+  view->setCurrentIndex(page->Traffic->model()->index(0, static_cast<int>(kTextColumn)));
+  view->selectionModel()->select(page->Traffic->model()->index(2, 0),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  const std::string copied =
+      "0\t12:00:00.000\treceived\tCOM4\tno request pending\t3D 31 2B 32\t'=1+2\n"
+      "0\t12:00:00.000\treceived\tCOM4\tno request pending\t2D 63 6D 64\t'-cmd\n";
+  QClipboard* clipboard = QGuiApplication::clipboard();
+
+  clipboard->setText("before");
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text().toStdString(), copied);
+
+  clipboard->setText("before");
+  page->Traffic->CopyLogButton->click();
+  EXPECT_EQ(clipboard->text().toStdString(), copied);
 }
 
 TEST_F(PageTest, SavesTheLogAsCsv) {

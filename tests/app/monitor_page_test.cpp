@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <map>
@@ -170,6 +172,37 @@ TEST_F(MonitorPageTest, StartReadsTheFormatsThenPollsAtItsPaceAndStopEndsIt) {
   // The link is the window's again.
   form->Button23->click();
   EXPECT_EQ(serial.writes.back(), "QQQ#QX#");
+}
+
+// Copied values paste into a spreadsheet as numbers, and a text that reads as a formula as
+// text; the copy key is not Qt's copy of the current cell's bare text.
+TEST_F(MonitorPageTest, CopiedCellsKeepTheirNumbersAndNeutraliseFormulas) {
+  openSerial();
+  tickOnly({0, 2});
+  page()->MonitorStart->click();
+  clock.runDue();
+  serial.deliver(kSampleChannelReplies[0]);
+  clock.advance(150);
+  serial.deliver(kSampleChannelReplies[2]);
+  for (int ms = 0; ms < 1000 && serial.writes.size() < 3; ++ms) clock.advance(1);
+  ASSERT_EQ(serial.writes.size(), 3u);
+  clock.advance(20);
+  serial.deliver(RtuReply(SampleRegisters()));
+  clock.advance(MonitorPage::kRefreshMs);
+  page()->MonitorStop->click();
+  ValuesTable* table = page()->MonitorValues;
+  table->showStatus(0, "=1+2");
+  table->showStatus(2, "-cmd");
+
+  const int variable3 = ValuesTable::kFirstValueColumn + 3;
+  table->setCurrentCell(0, ValuesTable::kStatusColumn);
+  for (const auto& [row, column] : {std::pair{0, ValuesTable::kChannelColumn}, {0, variable3},
+                                    {1, variable3}, {1, ValuesTable::kStatusColumn}})
+    table->selectionModel()->select(table->model()->index(row, column),
+                                    QItemSelectionModel::Select);
+  QGuiApplication::clipboard()->setText("before");
+  QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "CH1\t-60\t'=1+2\n\t-2\t'-cmd\n");
 }
 
 TEST_F(MonitorPageTest, AnOperatorCommandStopsThePollingAndThePageSaysSo) {
