@@ -225,5 +225,31 @@ TEST(PollStatistics, CountsEveryRequestByWhatCameAndTimesTheWholeReplies) {
             "last -, min -, mean -, max -");
 }
 
+// On the loopback a reply often comes within the millisecond of its request: 0 ms is a response
+// time like any other, and the fastest.
+TEST(PollStatistics, AReplyWithinTheMillisecondCountsAsZeroMilliseconds) {
+  PollRig rig(LinkKind::Tcp);
+  const Millis turnarounds[] = {0, 8, 0};
+  std::size_t n = 0;
+  rig.answer = [&](const std::string& frame) -> std::vector<std::string> {
+    rig.turnaround = turnarounds[n++ % std::size(turnarounds)];
+    return {ReplyTo(frame)};
+  };
+  rig.start({.channels = {0}, .interval = 0, .polls = 3});
+  rig.clock.advance(1000);
+  ASSERT_EQ(rig.polls.size(), 3u);
+  PollStatistics statistics;
+  for (const Poll& poll : rig.polls) statistics.add(poll);
+
+  EXPECT_EQ(statistics.good, 3);
+  EXPECT_EQ(statistics.responses, 3);
+  EXPECT_EQ(statistics.lastResponse, 0);
+  EXPECT_EQ(statistics.minResponse, 0);
+  EXPECT_EQ(statistics.maxResponse, 8);
+  EXPECT_EQ(statistics.text(),
+            "requests 3, good 3, time-outs 0, CRC errors 0, exceptions 0, other 0; response time "
+            "last 0 ms, min 0 ms, mean 2.7 ms, max 8 ms");
+}
+
 }  // namespace
 }  // namespace kv::monitor
