@@ -35,7 +35,7 @@ const std::vector<OptionRow>& OptionRows() {
       {{"slave"},
        "N",
        {Command::Modbus, Command::Poll},
-       "modbus, poll: slave address or unit id, 0..255 (default 1)"},
+       "modbus, poll: slave address or unit id, 0..255 (default 1; see modbus)"},
       {{"start"}, "N", {Command::Modbus}, "modbus: first register address, 0..255 (default 0)"},
       {{"count"},
        "N",
@@ -190,6 +190,7 @@ class Parser {
                    {"start", &o.modbus.start, 0, 255},
                    {"count", &o.modbus.count, 1, 125}};
     if (o.command == Command::Poll) return pollOptions(o);
+    o.slaveGiven = parser_.isSet("slave");
     for (const auto& n : numbers) {
       if (!parser_.isSet(n.name)) continue;
       const auto value = Number(parser_.value(n.name), n.min, n.max);
@@ -280,7 +281,8 @@ Commands
                            the network) with the values the registers hold in their channels'
                            data formats and coefficients, read from the gateway's channel
                            queries first or taken from FILE; the gateway answers MODBUS in
-                           "MODBUS_RTU Mode"
+                           "MODBUS_RTU Mode". The slave is --slave N, else FILE's
+                           system.slaveAddress, else 1
   hart --channel N [--json]
                            HART command 0 and command 3 to the instrument on channel N through
                            transparent mode: its identity and its four variables with units;

@@ -34,6 +34,7 @@ struct CliOptions {
   bool rs485 = false;
   bool verify = true;
   jobs::ModbusRead modbus;
+  bool slaveGiven = false;  // modbus: --slave was given, over the slave address of --config's file
   QString config;  // modbus, poll: take the channels' formats and coefficients from this file
   // poll: the channels (all eight unless --channels), the slave, the interval, the bound
   monitor::PollSetup poll;

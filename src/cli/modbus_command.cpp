@@ -62,7 +62,7 @@ std::vector<std::string> Row(const jobs::RegisterLine& line) {
 }  // namespace
 
 int RunModbus(const CliOptions& options, const Console& console) {
-  const jobs::ModbusRead& request = options.modbus;
+  jobs::ModbusRead request = options.modbus;
   const std::vector<int> channels = jobs::ChannelsOfRegisters(request.start, request.count);
   gw::GatewayConfig meaning;
   std::string source = "no channel's registers were read";
@@ -71,6 +71,9 @@ int RunModbus(const CliOptions& options, const Console& console) {
     if (!file) return kUsage;
     meaning = file->gateway;
     source = "from " + options.config.toStdString();
+    // The file of a gateway knows the address it answers at.
+    if (!options.slaveGiven && meaning.system.slaveAddress)
+      request.slave = *meaning.system.slaveAddress;
   }
   LinkSession session(console);
   if (const auto error = session.open(options.link)) {

@@ -100,7 +100,7 @@ TEST(CliExitCode, HelpDocumentsTheCommandsOptionsExitCodesAndExamples) {
   for (const char* part :
        {"read [-o FILE]", "diff FILE", "apply FILE [--rs485] [--no-verify]", "modbus [--slave N]",
         "hart --channel N", "poll [--channels 1,3]", "--serial PORT", "--tcp HOST:PORT",
-        "--verbose", "Exit codes", "Examples"}) {
+        "--verbose", "Exit codes", "Examples", "system.slaveAddress, else 1"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
   }
 }
