@@ -12,8 +12,7 @@ const QColor kFuchsia(0xFF, 0x00, 0xFF);
 using namespace kv::gw;
 
 const QStringList kInstrumentTypes = layout::Items(kInstrumentTypeNames);
-const QStringList kCurrentFormats =
-    layout::Items(std::span(kDataFormatNames).first(kCurrentFormatCount));
+const QStringList kCurrentFormats = layout::Items(FormatNamesOf(0));
 const QStringList kValueFormats = layout::Items(kDataFormatNames);
 const QStringList kCommandSwitch = layout::Items(kCommandSwitchNames);
 

@@ -6,7 +6,7 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "gateway/config_layout.h"
+#include "gateway/setting_words.h"
 #include "jobs/register_meaning.h"
 
 namespace kv::cli {
@@ -22,7 +22,7 @@ std::string Channels(const std::vector<int>& channels) {
   std::string text;
   for (int c : channels) {
     if (!text.empty()) text += ", ";
-    text += gw::ChannelPath(static_cast<std::size_t>(c));
+    text += gw::ChannelWords(static_cast<std::size_t>(c));
   }
   return text;
 }
@@ -50,7 +50,7 @@ std::vector<std::string> Row(const jobs::RegisterLine& line) {
   std::vector<std::string> row = {std::to_string(line.row.number), line.row.rawHex};
   if (!line.row.pair) return row;
   const modbus::PairValues& pair = *line.row.pair;
-  row.push_back(line.channel ? gw::ChannelPath(static_cast<std::size_t>(*line.channel)) : "-");
+  row.push_back(line.channel ? gw::ChannelWords(static_cast<std::size_t>(*line.channel)) : "-");
   row.push_back(modbus::ValueName(pair.valueIndex));
   row.push_back(pair.formatName.empty() ? "format unknown" : pair.formatName);
   row.push_back(pair.value.empty() ? "-" : pair.value);

@@ -1,15 +1,16 @@
 // The file of a gateway's configuration: JSON, versioned ("format": "kv730r-gateway",
-// "version": 1), with the gateway's own names and values rather than list indexes, and when and
+// "version": 2), with the gateway's own names and values rather than list indexes, and when and
 // from which link it was read. Every setting stands in the file; null marks it unknown.
 //
 //   {
-//     "format": "kv730r-gateway", "version": 1,
+//     "format": "kv730r-gateway", "version": 2,
 //     "readAt": "2024-05-01T10:20:30Z", "link": "tcp 127.0.0.1:7000", "gatewayVersion": "1.0",
 //     "system": {"workingMode": "MODBUS_RTU Mode", "slaveAddress": 1, "pollingInterval": 50,
 //                "rs485BaudRate": 19200, "rs485Parity": "Odd"},
 //     "channels": [ {"enable": true, "readMode": "first", "instrumentType": "2)KROHEN_HIFC070",
 //                    "preambleLength": 5, "bufferClearTime": 10,
-//                    "dataFormats": {"current": 0, "variable1": 0, ..., "variable4": 3},
+//                    "dataFormats": {"current": "0 IEE754 (FF4 FF3 FF2 FF1)", ...,
+//                                    "variable4": "3 Uint32 (FF2 FF1 FF4 FF3)"},
 //                    "coefficients": {"variable1": "1.000", ..., "variable4": "1.000"},
 //                    "customMeter": null}, ... eight in all ]
 //   }
@@ -19,6 +20,9 @@
 // with "enable" and "bytes" as hex text "01 03 00"). The names of settings and list items are
 // those of gateway/config_layout.h and gateway/setting_lists.h. QJsonDocument writes the names of
 // an object in alphabetical order; a load takes them in any order.
+//
+// Version 1 differs in one thing: a data format stands as its index in the list ("variable4": 3).
+// Every version from kFirstVersion loads; a file is written in the newest.
 #pragma once
 #include <QByteArray>
 #include <QDateTime>
@@ -30,7 +34,8 @@
 namespace kv::config {
 
 inline constexpr const char* kFormatName = "kv730r-gateway";
-inline constexpr int kFormatVersion = 1;
+inline constexpr int kFormatVersion = 2;  // the version written
+inline constexpr int kFirstVersion = 1;   // the first that loads
 
 struct ConfigFile {
   gw::GatewayConfig gateway;
@@ -45,8 +50,8 @@ QByteArray WriteConfigFile(const ConfigFile& file);
 
 struct LoadResult {
   std::optional<ConfigFile> file;  // empty unless the whole text is a valid file
-  // Why not: the setting's path and what is wrong with it,
-  // "channels[3].dataFormats.variable2: 7 is not one of 0..3".
+  // Why not: the setting in words, its path in the file and what is wrong with it,
+  // "channel 4, Format Variable 2 (channels[3].dataFormats.variable2): \"7\" is not one of ...".
   QString error;
 };
 

@@ -13,6 +13,7 @@
 #include "config/file_keys.h"
 #include "gateway/config_layout.h"
 #include "gateway/setting_values.h"
+#include "gateway/setting_words.h"
 
 namespace kv::config {
 namespace {
@@ -23,8 +24,11 @@ struct LoadError {
   QString message;
 };
 
+// The setting in words first, then its path, by which it is found in the file.
 [[noreturn]] void Fail(const std::string& path, const QString& what) {
-  throw LoadError{QString::fromStdString(path) + ": " + what};
+  const std::string words = gw::PathWords(path);
+  const std::string where = words == path ? path : words + " (" + path + ")";
+  throw LoadError{QString::fromStdString(where) + ": " + what};
 }
 
 // A JSON value as the message shows it.
@@ -57,7 +61,7 @@ bool IsWhole(const QJsonValue& v) {
 // that is no setting is found when the walk leaves the object.
 class Loader {
  public:
-  explicit Loader(const QJsonObject& root) { open_.push_back({root, {}}); }
+  Loader(const QJsonObject& root, int version) : version_(version) { open_.push_back({root, {}}); }
 
   template <class F>
   void Group(std::string_view key, bool nullable, F inside) {
@@ -93,6 +97,7 @@ class Loader {
               std::span<const std::string_view> names) {
     const QJsonValue v = Take(key);
     if (v.isNull()) return;
+    if (IndexedHere()) return Index(key, v, names.size(), index);
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (v.isString() && v.toString() == Text(names[i])) {
         index = static_cast<int>(i);
@@ -184,6 +189,20 @@ class Loader {
     QSet<QString> visited;
   };
 
+  // Version 1 wrote a data format as its index in the list.
+  bool IndexedHere() const {
+    return version_ == kFirstVersion &&
+           path_.Text().ends_with("." + std::string(gw::key::kDataFormats));
+  }
+  void Index(std::string_view key, const QJsonValue& v, std::size_t count,
+             std::optional<int>& index) {
+    const double i = v.toDouble();
+    if (!IsWhole(v) || i < 0 || i >= static_cast<double>(count)) {
+      Fail(path_.Of(key), Shown(v) + QStringLiteral(" is not one of 0..%1").arg(count - 1));
+    }
+    index = static_cast<int>(i);
+  }
+
   template <class F>
   void Walk(const QJsonObject& object, F inside) {
     open_.push_back({object, {}});
@@ -192,12 +211,14 @@ class Loader {
     open_.pop_back();
   }
 
+  int version_;
   std::vector<Open> open_;
   gw::SettingPath path_;
 };
 
-// What kind of file it is comes first: a later version may name its settings otherwise.
-void CheckFormat(const QJsonObject& root) {
+// What kind of file it is comes first: a later version may name its settings otherwise. The
+// version the file has.
+int CheckFormat(const QJsonObject& root) {
   const QJsonValue format = root.value(Text(file::kFormat));
   const std::string path(file::kFormat);
   const QString expected = "\"" + QString::fromLatin1(kFormatName) + "\"";
@@ -206,11 +227,14 @@ void CheckFormat(const QJsonObject& root) {
     Fail(path, Shown(format) + " is not " + expected);
   const QJsonValue version = root.value(Text(file::kVersion));
   if (version.isUndefined()) Fail(std::string(file::kVersion), "missing");
-  if (!IsWhole(version) || version.toDouble() != kFormatVersion) {
+  if (!IsWhole(version) || version.toDouble() < kFirstVersion ||
+      version.toDouble() > kFormatVersion) {
     Fail(std::string(file::kVersion),
-         Shown(version) +
-             QStringLiteral(" is not %1, the version this program reads").arg(kFormatVersion));
+         Shown(version) + QStringLiteral(" is not one of %1..%2, the versions this program reads")
+                              .arg(kFirstVersion)
+                              .arg(kFormatVersion));
   }
+  return version.toInt();
 }
 
 // The custom meter's settings belong to a channel of that type only.
@@ -237,8 +261,7 @@ ConfigFile Load(const QByteArray& json) {
   }
   if (!document.isObject()) throw LoadError{QStringLiteral("not a JSON object")};
 
-  CheckFormat(document.object());
-  Loader loader(document.object());
+  Loader loader(document.object(), CheckFormat(document.object()));
   loader.Take(file::kFormat);
   loader.Take(file::kVersion);
   ConfigFile out;

@@ -5,6 +5,7 @@
 
 #include "gateway/config_layout.h"
 #include "gateway/setting_values.h"
+#include "gateway/setting_words.h"
 
 namespace kv::gw {
 namespace {
@@ -19,24 +20,8 @@ struct Flat {
 };
 
 // Flattens a value into its settings in file order.
-class Flattener {
+class Flattener : public SettingWalk {
  public:
-  template <class F>
-  void Group(std::string_view key, bool, F inside) {
-    path_.Enter(key);
-    inside();
-    path_.Leave();
-  }
-  template <class F>
-  void List(std::string_view key, std::size_t count, F each) {
-    path_.Enter(key);
-    for (std::size_t i = 0; i < count; ++i) {
-      path_.Enter(i);
-      each(i);
-      path_.Leave();
-    }
-    path_.Leave();
-  }
   void Choice(std::string_view key, const std::optional<int>& index,
               std::span<const std::string_view> names) {
     Add(key, index, [&](int i) {
@@ -72,10 +57,8 @@ class Flattener {
   void Add(std::string_view key, const std::optional<T>& value, F words) {
     std::optional<std::string> text;
     if (value) text = words(*value);
-    settings.push_back({path_.Of(key), std::move(text), std::nullopt});
+    settings.push_back({PathOf(key), std::move(text), std::nullopt});
   }
-
-  SettingPath path_;
 };
 
 std::vector<Flat> Flatten(const GatewayConfig& config) {
@@ -100,8 +83,8 @@ std::vector<Difference> CompareConfigs(const GatewayConfig& left, const GatewayC
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (Same(a[i], b[i])) continue;
     Difference d{a[i].path, a[i].words, b[i].words, {}};
-    d.text = d.path + ": " + std::string(leftName) + " " + d.left.value_or("unknown") + ", " +
-             std::string(rightName) + " " + d.right.value_or("unknown");
+    d.text = PathWords(d.path) + ": " + std::string(leftName) + " " + d.left.value_or("unknown") +
+             ", " + std::string(rightName) + " " + d.right.value_or("unknown");
     differences.push_back(std::move(d));
   }
   return differences;

@@ -5,6 +5,7 @@
 
 #include "gateway/channel_frames.h"
 #include "gateway/config_layout.h"
+#include "gateway/setting_words.h"
 #include "gateway/system_frames.h"
 
 namespace kv::gw {
@@ -172,15 +173,19 @@ ApplyPlan PlanApply(const GatewayConfig& config, Rs485 rs485) {
 
 std::string Describe(SetStep step, std::optional<int> channel) {
   const std::string where =
-      channel ? ChannelPath(static_cast<std::size_t>(*channel)) : std::string(key::kSystem);
+      channel ? ChannelWords(static_cast<std::size_t>(*channel)) : std::string(key::kSystem);
   return where + " " + std::string(StepName(step));
 }
 
 std::string Describe(const SkippedFrame& skipped) {
   std::string text = Describe(skipped.step, skipped.channel) + " not written: ";
+  // The frame names its channel; a setting of that channel needs no second mention of it.
+  const std::string own =
+      skipped.channel ? ChannelWords(static_cast<std::size_t>(*skipped.channel)) + ", " : "";
   for (std::size_t i = 0; i < skipped.unknown.size(); ++i) {
     if (i > 0) text += ", ";
-    text += skipped.unknown[i];
+    const std::string words = PathWords(skipped.unknown[i]);
+    text += !own.empty() && words.starts_with(own) ? words.substr(own.size()) : words;
   }
   return text + (skipped.unknown.size() == 1 ? " is unknown" : " are unknown");
 }

@@ -7,6 +7,7 @@
 #include "gateway/config_layout.h"
 #include "gateway/link_check_reply.h"
 #include "gateway/setting_values.h"
+#include "gateway/setting_words.h"
 #include "gateway/system_reply.h"
 
 namespace kv::gw {
@@ -68,7 +69,7 @@ class Taker {
     }
   }
   void Note(const std::string& path, const std::string& what) {
-    notes_.push_back(path + ": the reply's " + what);
+    notes_.push_back(PathWords(path) + ": the reply's " + what);
   }
 
  private:
@@ -116,7 +117,7 @@ ReadNotes FillFromChannelReply(GatewayConfig& config, int channel, std::string_v
   ChannelConfig& c = config.channels.at(static_cast<std::size_t>(channel));
   const std::size_t i = static_cast<std::size_t>(channel);
   const ChannelReply r = DecodeChannelReply(reply, c.instrumentType.value_or(Selection::kNone));
-  if (!r.valid) return {ChannelPath(i) + ": the reply holds no \"QQ\""};
+  if (!r.valid) return {ChannelWords(i) + ": the reply holds no \"QQ\""};
   ReadNotes notes;
   Taker take(notes);
   const auto path = [i](std::string_view setting) { return ChannelPath(i, setting); };
@@ -130,8 +131,8 @@ ReadNotes FillFromChannelReply(GatewayConfig& config, int channel, std::string_v
               c.bufferClearTime);
   const std::string formats = path(key::kDataFormats) + ".";
   for (std::size_t f = 0; f < r.formats.size(); ++f) {
-    const std::size_t count = f == 0 ? kCurrentFormatCount : kDataFormatNames.size();
-    take.Index(formats + std::string(key::kFormatOf[f]), r.formats[f], count, c.dataFormats[f]);
+    take.Index(formats + std::string(key::kFormatOf[f]), r.formats[f], FormatNamesOf(f).size(),
+               c.dataFormats[f]);
   }
   const std::string coefficients = path(key::kCoefficients) + ".";
   for (std::size_t k = 0; k < r.coefficients.size(); ++k) {
@@ -192,7 +193,7 @@ ConfigRead ConfigFromReplies(const GatewayReplies& replies) {
     if (replies.channels[c]) {
       add(FillFromChannelReply(read.config, static_cast<int>(c), *replies.channels[c]));
     } else {
-      missing(ChannelPath(c));
+      missing(ChannelWords(c));
     }
   }
   return read;

@@ -63,6 +63,40 @@ class SettingPath {
   std::vector<std::size_t> marks_;
 };
 
+// The part of a visitor that keeps where the walk is, for visitors that act on the settings alone:
+// they derive from it and add the setting methods below.
+class SettingWalk {
+ public:
+  template <class F>
+  void Group(std::string_view key, bool, F inside) {
+    path_.Enter(key);
+    inside();
+    path_.Leave();
+  }
+  template <class F>
+  void List(std::string_view key, std::size_t count, F each) {
+    path_.Enter(key);
+    for (std::size_t i = 0; i < count; ++i) {
+      path_.Enter(i);
+      entry_ = static_cast<int>(i);
+      each(i);
+      path_.Leave();
+    }
+    entry_ = -1;
+    path_.Leave();
+  }
+
+ protected:
+  // The path of `key` below the place the walk has reached.
+  std::string PathOf(std::string_view key) const { return path_.Of(key); }
+  // The entry of the list the walk is in (the channel), -1 outside it.
+  int Entry() const { return entry_; }
+
+ private:
+  SettingPath path_;
+  int entry_ = -1;
+};
+
 // Walks every setting of `config` (a GatewayConfig, const or not) in file order. The visitor has:
 //   void Group(std::string_view key, bool nullable, F inside)   settings under one name; a
 //        nullable group may stand as a whole for "all unknown"; inside() walks its settings
@@ -93,8 +127,7 @@ void VisitSettings(Config& config, Visitor& v) {
     v.Number(key::kBufferClearTime, c.bufferClearTime, 0, kMaxThreeDigits);
     v.Group(key::kDataFormats, false, [&] {
       for (std::size_t f = 0; f < c.dataFormats.size(); ++f) {
-        const int count = f == 0 ? kCurrentFormatCount : static_cast<int>(kDataFormatNames.size());
-        v.Number(key::kFormatOf[f], c.dataFormats[f], 0, count - 1);
+        v.Choice(key::kFormatOf[f], c.dataFormats[f], FormatNamesOf(f));
       }
     });
     v.Group(key::kCoefficients, false, [&] {

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace kv::gw {
@@ -32,6 +33,11 @@ inline constexpr std::array<std::string_view, 4> kDataFormatNames = {
     "0 IEE754 (FF4 FF3 FF2 FF1)", "1 IEE754 (FF2 FF1 FF4 FF3)", "2 Uint32 (FF4 FF3 FF2 FF1)",
     "3 Uint32 (FF2 FF1 FF4 FF3)"};
 inline constexpr int kCurrentFormatCount = 2;
+// The formats of the current (0) or of a variable (1..4).
+constexpr std::span<const std::string_view> FormatNamesOf(std::size_t value) {
+  return value == 0 ? std::span<const std::string_view>(kDataFormatNames).first(kCurrentFormatCount)
+                    : std::span<const std::string_view>(kDataFormatNames);
+}
 
 // The custom meter's settings.
 inline constexpr int kFirstAddressBits = 3;

@@ -10,6 +10,7 @@
 #include "gateway/channel_reply.h"
 #include "gateway/config_layout.h"
 #include "gateway/link_check_reply.h"
+#include "gateway/setting_words.h"
 #include "gateway/system_frames.h"
 #include "gateway/system_reply.h"
 #include "jobs/text_exchanges.h"
@@ -37,7 +38,7 @@ Query SystemQuery() {
 }
 
 Query ChannelQuery(int channel) {
-  return {gw::ChannelPath(static_cast<std::size_t>(channel)) + " query",
+  return {gw::ChannelWords(static_cast<std::size_t>(channel)) + " query",
           gw::ChannelQueryFrame(channel),
           [](std::string_view r) { return gw::DecodeChannelReply(r, gw::Selection()).valid; },
           [channel](gw::GatewayConfig& config, std::string_view reply) {

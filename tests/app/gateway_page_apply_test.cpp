@@ -64,14 +64,13 @@ TEST_F(GatewayPageTest, CompareHighlightsExactlyTheDifferingCellsWhicheverCameFi
       "channels[2].customMeter.parsing.variable2.startAddress"};
   EXPECT_EQ(highlightedPaths(), expected);
   EXPECT_EQ(outcome(), "compare: 3 settings differ from the last reading (at 10:20:30)");
-  EXPECT_EQ(listed(), (QStringList{"system.slaveAddress: file 18, gateway 17",
-                                   "channels[1].enable: file true, gateway false",
-                                   "channels[2].customMeter.parsing.variable2.startAddress: "
+  EXPECT_EQ(listed(), (QStringList{"MODBUS Slave Address: file 18, gateway 17",
+                                   "channel 2, Enable: file true, gateway false",
+                                   "channel 3, Parsing Variable 2 Start Address: "
                                    "file 8, gateway 7"}));
   const QModelIndex enable =
       page->channelModel()->index(1, page->channelModel()->columnOf("enable"));
-  EXPECT_EQ(enable.data(Qt::ToolTipRole).toString(),
-            "channels[1].enable: file true, gateway false");
+  EXPECT_EQ(enable.data(Qt::ToolTipRole).toString(), "channel 2, Enable: file true, gateway false");
 
   // A read after the file was opened keeps the file on the page and compares anew.
   page->GatewayRead->click();
@@ -102,7 +101,7 @@ TEST_P(GatewayPageApplyTest, ApplyConfirmsThenSendsTheEnginesFramesAndReportsVer
             GetParam() ? "Serial Port COM4, 9600 baud, parity None" : "IP Ethernet 127.0.0.1:7000");
   EXPECT_TRUE(q.compared);
   EXPECT_EQ(q.frames, static_cast<int>(PlanFrames(SampleConfig(), gw::Rs485::Leave).size()));
-  EXPECT_TRUE(q.changes.contains("channels[0].readMode: file \"Second\", gateway \"first\""))
+  EXPECT_TRUE(q.changes.contains("channel 1, Read Mode: file \"Second\", gateway \"first\""))
       << q.changes.join('\n').toStdString();
   EXPECT_FALSE(q.changes.join('\n').contains("rs485"));  // the RS485 settings have their own box
   EXPECT_EQ(q.rs485, "19200 baud, parity Odd");
@@ -175,12 +174,12 @@ TEST_F(GatewayPageTest, SettingsTheGatewayDoesNotTakeAreNamedAndHighlighted) {
   page->GatewayApply->click();
   ASSERT_TRUE(serveJob());
   EXPECT_EQ(outcome(),
-            "not verified: 3 settings did not take: channels[0].readMode, "
-            "channels[0].preambleLength, channels[0].bufferClearTime");
+            "not verified: 3 settings did not take: channel 1, Read Mode; "
+            "channel 1, Preamble Length; channel 1, Buffer Clear Time (s)");
   EXPECT_EQ(highlightedPaths(),
             (std::vector<std::string>{"channels[0].readMode", "channels[0].preambleLength",
                                       "channels[0].bufferClearTime"}));
-  EXPECT_TRUE(Lists(listed(), "channels[0].preambleLength: file 8, gateway 5"));
+  EXPECT_TRUE(Lists(listed(), "channel 1, Preamble Length: file 8, gateway 5"));
   // The verification's reading is the last reading now.
   ASSERT_TRUE(page->reading());
   EXPECT_EQ(page->reading()->channels[0].preambleLength, 5);
@@ -196,7 +195,7 @@ TEST_F(GatewayPageTest, ARefusedApplyStopsAtTheRefusalAndIsNotVerified) {
   page->GatewayApply->click();
   ASSERT_TRUE(serveJob());
   const std::size_t frames = PlanFrames(SampleConfig(), gw::Rs485::Leave).size();
-  EXPECT_EQ(outcome(), QString("not applied: channels[0] basic settings: the gateway answered "
+  EXPECT_EQ(outcome(), QString("not applied: channel 1 basic settings: the gateway answered "
                                "\"ERR\"; 0 of %1 frames written before it")
                            .arg(frames));
   EXPECT_EQ(framesFrom(before).size(), 1u);
@@ -221,7 +220,7 @@ TEST(GatewayApplyDialog, TheRs485BoxIsOffByDefaultAndSaysWhatItDoesToTheLink) {
   ApplyQuestion q;
   q.link = "Serial Port COM4, 9600 baud, parity None";
   q.compared = true;
-  q.changes = {"channels[0].readMode: file \"Second\", gateway \"first\""};
+  q.changes = {"channel 1, Read Mode: file \"Second\", gateway \"first\""};
   q.frames = 30;
   q.rs485 = "19200 baud, parity Odd";
   q.rs485Now = "9600 baud, parity None";
@@ -295,7 +294,10 @@ TEST_F(GatewayPageTest, AFileThatDoesNotLoadIsRefusedWithTheLoadersMessage) {
     QString error;
   } cases[] = {
       {"bad-format.json", QJsonDocument(root).toJson(),
-       "bad-format.json was not opened: channels[3].dataFormats.variable2: 7 is not one of 0..3"},
+       "bad-format.json was not opened: channel 4, Format Variable 2 "
+       "(channels[3].dataFormats.variable2): 7 is not one of \"0 IEE754 (FF4 FF3 FF2 FF1)\", "
+       "\"1 IEE754 (FF2 FF1 FF4 FF3)\", \"2 Uint32 (FF4 FF3 FF2 FF1)\", \"3 Uint32 (FF2 FF1 FF4 "
+       "FF3)\""},
       {"cut.json", config::WriteConfigFile(Sample()).left(200), "cut.json was not opened: "},
   };
   for (const auto& c : cases) {

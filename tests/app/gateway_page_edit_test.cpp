@@ -105,22 +105,21 @@ TEST_F(GatewayPageEditTest, ATypedValueThatIsNoValueOfItsSettingIsRefusedWithThe
     QString shown;
   } cases[] = {
       {channel(0, "bufferClearTime"), "1000",
-       "channels[0].bufferClearTime: 1000 is not one of 0..999", ""},
+       "channel 1, Buffer Clear Time (s): 1000 is not one of 0..999", ""},
       {channel(0, "bufferClearTime"), "ten",
-       "channels[0].bufferClearTime: \"ten\" is not a whole number", ""},
-      {system("slaveAddress"), "0", "system.slaveAddress: 0 is not one of 1..247", ""},
+       "channel 1, Buffer Clear Time (s): \"ten\" is not a whole number", ""},
+      {system("slaveAddress"), "0", "MODBUS Slave Address: 0 is not one of 1..247", ""},
       {channel(0, "coefficients.variable2"), "12.3456",
-       "channels[0].coefficients.variable2: \"12.3456\" is not a number of at most five characters",
+       "channel 1, Coefficient Variable 2: \"12.3456\" is not a number of at most five characters",
        ""},
       {channel(0, "coefficients.variable2"), "-2.5", "", "-2.5"},
       {channel(2, "customMeter.readCommand2.bytes"), "01 0G",
-       "channels[2].customMeter.readCommand2.bytes: \"01 0G\" is not hex bytes like \"01 03 00\"",
-       ""},
+       "channel 3, Read Meter Command 2 Bytes: \"01 0G\" is not hex bytes like \"01 03 00\"", ""},
       {channel(2, "customMeter.readCommand2.bytes"), "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E",
-       "channels[2].customMeter.readCommand2.bytes: 15 bytes, more than a read command's 14", ""},
+       "channel 3, Read Meter Command 2 Bytes: 15 bytes, more than a read command's 14", ""},
       {channel(2, "customMeter.readCommand2.bytes"), "0a  1b", "", "0A 1B"},
       {channel(2, "customMeter.parsing.variable1.startAddress"), "100",
-       "channels[2].customMeter.parsing.variable1.startAddress: 100 is not one of 0..99", ""},
+       "channel 3, Parsing Variable 1 Start Address: 100 is not one of 0..99", ""},
   };
   for (const auto& c : cases) {
     const QString before = c.cell.data().toString();

@@ -106,13 +106,13 @@ TEST_F(GatewayPageTest, ProgressCountsTheStepsAndCancelStopsTheReadTakingNothing
   ASSERT_TRUE(serveFrames(3));  // link check, system query, channel 1 query
   EXPECT_EQ(page->GatewayProgress->maximum(), 10);
   EXPECT_EQ(page->GatewayProgress->value(), 3);
-  EXPECT_EQ(page->GatewayProgress->format(), "Reading: step 3 of 10, channels[0] query");
+  EXPECT_EQ(page->GatewayProgress->format(), "Reading: step 3 of 10, channel 1 query");
 
   const std::size_t sentBefore = serial.writes.size();
   page->GatewayCancel->click();
   EXPECT_FALSE(page->runner().running());
   EXPECT_EQ(outcome(), "read: cancelled");
-  EXPECT_EQ(page->GatewayProgress->format(), "Reading: ended at step 3 of 10, channels[0] query");
+  EXPECT_EQ(page->GatewayProgress->format(), "Reading: ended at step 3 of 10, channel 1 query");
   // Nothing of a read that stopped early is taken; nothing more is sent.
   EXPECT_FALSE(page->reading());
   EXPECT_EQ(systemCell(gw::key::kWorkingMode), "?");
@@ -132,8 +132,7 @@ TEST_F(GatewayPageTest, AReadThatGetsNoAnswerSaysWhereItStoppedAndKeepsTheEarlie
   };
   page->GatewayRead->click();
   ASSERT_TRUE(serveJob());
-  EXPECT_TRUE(outcome().startsWith("read: channels[3] query: no answer"))
-      << outcome().toStdString();
+  EXPECT_TRUE(outcome().startsWith("read: channel 4 query: no answer")) << outcome().toStdString();
   EXPECT_TRUE(outcome().endsWith("; nothing of it taken")) << outcome().toStdString();
   EXPECT_EQ(page->configuration().gateway, before);
 }

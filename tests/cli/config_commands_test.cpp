@@ -43,8 +43,8 @@ TEST_P(CliConfig, DiffIsQuietWhenEqualAndNamesEachDifferenceWithBothValues) {
   const CliRun different = RunCli(QStringList{"diff", file} + link());
   EXPECT_EQ(different.exitCode, 1) << Describe(different);
   EXPECT_EQ(different.out,
-            "system.pollingInterval: file 20, gateway 50\n"
-            "channels[7].customMeter.readCommand2.bytes: file \"21 02\", "
+            "Meter Polling Interval (x10 ms): file 20, gateway 50\n"
+            "channel 8, Read Meter Command 2 Bytes: file \"21 02\", "
             "gateway \"21 02 00 01\"\n");
 }
 
@@ -68,7 +68,7 @@ TEST_P(CliConfig, AnApplyTheGatewayRefusesFailsAtItsFirstFrame) {
   const CliRun apply = RunCli(QStringList{"apply", file} + link());
   EXPECT_EQ(apply.exitCode, 1) << Describe(apply);
   EXPECT_EQ(apply.err,
-            "kv730r-cli: channels[0] basic settings: the gateway answered \"ERR\"; 0 of 30 frames "
+            "kv730r-cli: channel 1 basic settings: the gateway answered \"ERR\"; 0 of 30 frames "
             "written before it\n");
 }
 

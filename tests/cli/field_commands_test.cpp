@@ -56,11 +56,11 @@ TEST_P(CliField, ModbusShowsTheRegistersInTheFormatsOfTheirChannel) {
                                    ? "MODBUS TCP, unit 1, transaction 1: 4 registers from 40001"
                                    : "MODBUS RTU, slave 1: 4 registers from 40001";
     EXPECT_EQ(run.out.rfind(header, 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("formats and coefficients of channels[0] " + c.source),
+    EXPECT_NE(run.out.find("formats and coefficients of channel 1 " + c.source),
               std::string::npos)
         << run.out;
     const std::string current = RowOf(run.out, "40001");
-    EXPECT_NE(current.find("channels[0]  Current     " + c.currentFormat), std::string::npos)
+    EXPECT_NE(current.find("channel 1  Current     " + c.currentFormat), std::string::npos)
         << run.out;
     EXPECT_NE(RowOf(run.out, "40003").find("Variable_1"), std::string::npos) << run.out;
   }

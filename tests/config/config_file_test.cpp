@@ -53,6 +53,33 @@ QByteArray Edited(const QString& path, const std::optional<QJsonValue>& value) {
   return QJsonDocument(edited.toObject()).toJson();
 }
 
+// The data formats a variable may take, as a load error lists them.
+const QString kFormats =
+    "\"0 IEE754 (FF4 FF3 FF2 FF1)\", \"1 IEE754 (FF2 FF1 FF4 FF3)\", \"2 Uint32 (FF4 FF3 FF2 "
+    "FF1)\", "
+    "\"3 Uint32 (FF2 FF1 FF4 FF3)\"";
+
+// The sample as the first version of the file wrote it: each data format as its index.
+QJsonObject FirstVersion() {
+  const QStringList formats = {"0 IEE754 (FF4 FF3 FF2 FF1)", "1 IEE754 (FF2 FF1 FF4 FF3)",
+                               "2 Uint32 (FF4 FF3 FF2 FF1)", "3 Uint32 (FF2 FF1 FF4 FF3)"};
+  QJsonObject root = Json(SampleFile());
+  root["version"] = 1;
+  QJsonArray channels = root["channels"].toArray();
+  for (qsizetype c = 0; c < channels.size(); ++c) {
+    QJsonObject channel = channels[c].toObject();
+    QJsonObject inWords = channel["dataFormats"].toObject();
+    for (const QString& name : inWords.keys()) {
+      const qsizetype index = formats.indexOf(inWords[name].toString());
+      if (index >= 0) inWords[name] = static_cast<int>(index);
+    }
+    channel["dataFormats"] = inWords;
+    channels[c] = channel;
+  }
+  root["channels"] = channels;
+  return root;
+}
+
 void ExpectSame(const ConfigFile& loaded, const ConfigFile& written) {
   std::string lines;
   for (const auto& d : gw::CompareConfigs(loaded.gateway, written.gateway, "loaded", "written")) {
@@ -67,7 +94,7 @@ void ExpectSame(const ConfigFile& loaded, const ConfigFile& written) {
 TEST(ConfigFile, ShowsTheGatewaysNamesAndValues) {
   const QJsonObject json = Json(SampleFile());
   EXPECT_EQ(json["format"], "kv730r-gateway");
-  EXPECT_EQ(json["version"], 1);
+  EXPECT_EQ(json["version"], 2);
   EXPECT_EQ(json["readAt"], "2024-05-01T10:20:30Z");
   EXPECT_EQ(json["link"], "tcp 127.0.0.1:7000");
   EXPECT_EQ(json["gatewayVersion"], "KV730-R 1.0");
@@ -86,8 +113,9 @@ TEST(ConfigFile, ShowsTheGatewaysNamesAndValues) {
   EXPECT_EQ(second["instrumentType"], "2)KROHEN_HIFC070");
   EXPECT_EQ(second["preambleLength"], 9);
   EXPECT_EQ(second["bufferClearTime"], 15);
-  EXPECT_EQ(second["dataFormats"].toObject()["current"], 1);
-  EXPECT_EQ(second["dataFormats"].toObject()["variable4"], 1);
+  // A data format by the list item's words, not its index.
+  EXPECT_EQ(second["dataFormats"].toObject()["current"], "1 IEE754 (FF2 FF1 FF4 FF3)");
+  EXPECT_EQ(second["dataFormats"].toObject()["variable4"], "1 IEE754 (FF2 FF1 FF4 FF3)");
   EXPECT_EQ(second["coefficients"].toObject()["variable2"], "2.500");
   EXPECT_EQ(second["customMeter"], QJsonValue(QJsonValue::Null));
 
@@ -152,6 +180,38 @@ TEST(ConfigFile, LoadsWhatItWrote) {
   }
 }
 
+// Files written before the data formats were words load as they always did, and are written anew
+// in words.
+TEST(ConfigFile, AFileOfTheFirstVersionWithDataFormatsAsNumbersStillLoads) {
+  const QJsonObject first = FirstVersion();
+  ASSERT_EQ(first["channels"][1]["dataFormats"]["variable4"], 1);
+  const LoadResult loaded = LoadConfigFile(QJsonDocument(first).toJson());
+  ASSERT_TRUE(loaded.file.has_value()) << loaded.error.toStdString();
+  ExpectSame(*loaded.file, SampleFile());
+  EXPECT_EQ(Json(*loaded.file)["channels"][1]["dataFormats"]["variable4"],
+            "1 IEE754 (FF2 FF1 FF4 FF3)");
+
+  const struct {
+    QJsonValue format;
+    QString message;
+  } cases[] = {
+      {4, "4 is not one of 0..3"},
+      {1.5, "1.5 is not one of 0..3"},
+      {"1 IEE754 (FF2 FF1 FF4 FF3)", "\"1 IEE754 (FF2 FF1 FF4 FF3)\" is not one of 0..3"},
+  };
+  for (const auto& c : cases) {
+    const QJsonValue edited = With(first, {"channels", "5", "dataFormats", "variable3"}, c.format);
+    const LoadResult bad = LoadConfigFile(QJsonDocument(edited.toObject()).toJson());
+    EXPECT_FALSE(bad.file.has_value());
+    EXPECT_EQ(bad.error,
+              "channel 6, Format Variable 3 (channels[5].dataFormats.variable3): " + c.message);
+  }
+  // The current takes the first two formats only, in either version.
+  const QJsonValue current = With(first, {"channels", "0", "dataFormats", "current"}, 2);
+  EXPECT_EQ(LoadConfigFile(QJsonDocument(current.toObject()).toJson()).error,
+            "channel 1, Format Current (channels[0].dataFormats.current): 2 is not one of 0..1");
+}
+
 TEST(ConfigFile, ReadAtIsKeptToTheSecondInAnyZone) {
   const LoadResult loaded = LoadConfigFile(Edited("readAt", "2024-05-01T12:20:30.750+02:00"));
   ASSERT_TRUE(loaded.file.has_value()) << loaded.error.toStdString();
@@ -198,8 +258,10 @@ TEST(ConfigFile, EveryLoadErrorNamesTheSettingAndWhatIsWrong) {
       {Edited("format", "kv730r-config"), "format: \"kv730r-config\" is not \"kv730r-gateway\""},
       {Edited("format", null), "format: null is not \"kv730r-gateway\""},
       {Edited("version", removed), "version: missing"},
-      {Edited("version", 2), "version: 2 is not 1, the version this program reads"},
-      {Edited("version", "1"), "version: \"1\" is not 1, the version this program reads"},
+      {Edited("version", 3), "version: 3 is not one of 1..2, the versions this program reads"},
+      {Edited("version", 0), "version: 0 is not one of 1..2, the versions this program reads"},
+      {Edited("version", "2"),
+       "version: \"2\" is not one of 1..2, the versions this program reads"},
       {Edited("readAt", "yesterday"),
        "readAt: \"yesterday\" is not a date and time like \"2024-05-01T10:20:30Z\""},
       {Edited("readAt", removed), "readAt: missing (null stands for unknown)"},
@@ -209,81 +271,120 @@ TEST(ConfigFile, EveryLoadErrorNamesTheSettingAndWhatIsWrong) {
       {Edited("system", removed), "system: missing (null stands for unknown)"},
       {Edited("system", null), "system: null is not an object"},
       {Edited("system.workingMode", "RTU"),
-       "system.workingMode: \"RTU\" is not one of \"Transparent Mode\", \"MODBUS_RTU Mode\""},
+       "Working Mode (system.workingMode): \"RTU\" is not one of \"Transparent Mode\", "
+       "\"MODBUS_RTU Mode\""},
       {Edited("system.workingMode", 1),
-       "system.workingMode: 1 is not one of \"Transparent Mode\", \"MODBUS_RTU Mode\""},
-      {Edited("system.slaveAddress", 0), "system.slaveAddress: 0 is not one of 1..247"},
-      {Edited("system.slaveAddress", 248), "system.slaveAddress: 248 is not one of 1..247"},
-      {Edited("system.slaveAddress", "17"), "system.slaveAddress: \"17\" is not a whole number"},
-      {Edited("system.slaveAddress", 17.5), "system.slaveAddress: 17.5 is not a whole number"},
+       "Working Mode (system.workingMode): 1 is not one of \"Transparent Mode\", \"MODBUS_RTU "
+       "Mode\""},
+      {Edited("system.slaveAddress", 0),
+       "MODBUS Slave Address (system.slaveAddress): 0 is not one of 1..247"},
+      {Edited("system.slaveAddress", 248),
+       "MODBUS Slave Address (system.slaveAddress): 248 is not one of 1..247"},
+      {Edited("system.slaveAddress", "17"),
+       "MODBUS Slave Address (system.slaveAddress): \"17\" is not a whole number"},
+      {Edited("system.slaveAddress", 17.5),
+       "MODBUS Slave Address (system.slaveAddress): 17.5 is not a whole number"},
       {Edited("system.slaveAddress", 1e10),
-       "system.slaveAddress: 10000000000 is not one of 1..247"},
-      {Edited("system.slaveAddress", -0.5), "system.slaveAddress: -0.5 is not a whole number"},
-      {Edited("system.pollingInterval", 1000), "system.pollingInterval: 1000 is not one of 0..999"},
-      {Edited("system.pollingInterval", -1), "system.pollingInterval: -1 is not one of 0..999"},
+       "MODBUS Slave Address (system.slaveAddress): 10000000000 is not one of 1..247"},
+      {Edited("system.slaveAddress", -0.5),
+       "MODBUS Slave Address (system.slaveAddress): -0.5 is not a whole number"},
+      {Edited("system.pollingInterval", 1000),
+       "Meter Polling Interval (x10 ms) (system.pollingInterval): 1000 is not one of 0..999"},
+      {Edited("system.pollingInterval", -1),
+       "Meter Polling Interval (x10 ms) (system.pollingInterval): -1 is not one of 0..999"},
       {Edited("system.rs485BaudRate", 115200),
-       "system.rs485BaudRate: 115200 is not one of 1200, 2400, 4800, 9600, 19200, 38400, 57600"},
+       "RS485 Baud Rate (system.rs485BaudRate): 115200 is not one of 1200, 2400, 4800, 9600, "
+       "19200, 38400, 57600"},
       {Edited("system.rs485BaudRate", "19200"),
-       "system.rs485BaudRate: \"19200\" is not one of 1200, 2400, 4800, 9600, 19200, 38400, 57600"},
+       "RS485 Baud Rate (system.rs485BaudRate): \"19200\" is not one of 1200, 2400, 4800, 9600, "
+       "19200, 38400, 57600"},
       {Edited("system.rs485Parity", "odd"),
-       "system.rs485Parity: \"odd\" is not one of \"None\", \"Odd\", \"Even\""},
+       "RS485 Parity (system.rs485Parity): \"odd\" is not one of \"None\", \"Odd\", \"Even\""},
       {Edited("system.slaveAdress", 17), "system.slaveAdress: no such setting"},
       {Edited("channels", "all"), "channels: \"all\" is not a list"},
       {Edited("channels", seven), "channels: 7 entries, not 8"},
-      {Edited("channels.3", 5), "channels[3]: 5 is not an object"},
-      {Edited("channels.0.enable", "yes"), "channels[0].enable: \"yes\" is not true or false"},
+      {Edited("channels.3", 5), "channel 4 (channels[3]): 5 is not an object"},
+      {Edited("channels.0.enable", "yes"),
+       "channel 1, Enable (channels[0].enable): \"yes\" is not true or false"},
       {Edited("channels.0.enable", removed),
-       "channels[0].enable: missing (null stands for unknown)"},
+       "channel 1, Enable (channels[0].enable): missing (null stands for unknown)"},
       {Edited("channels.0.readMode", "First"),
-       "channels[0].readMode: \"First\" is not one of \"Second\", \"first\""},
-      {Edited("channels.0.preambleLength", 3), "channels[0].preambleLength: 3 is not one of 4..9"},
+       "channel 1, Read Mode (channels[0].readMode): \"First\" is not one of \"Second\", "
+       "\"first\""},
+      {Edited("channels.0.preambleLength", 3),
+       "channel 1, Preamble Length (channels[0].preambleLength): 3 is not one of 4..9"},
       {Edited("channels.0.bufferClearTime", 1000),
-       "channels[0].bufferClearTime: 1000 is not one of 0..999"},
+       "channel 1, Buffer Clear Time (s) (channels[0].bufferClearTime): 1000 is not one of 0..999"},
       {Edited("channels.3.dataFormats.variable2", 7),
-       "channels[3].dataFormats.variable2: 7 is not one of 0..3"},
+       "channel 4, Format Variable 2 (channels[3].dataFormats.variable2): 7 is not one of " +
+           kFormats},
+      {Edited("channels.3.dataFormats.variable2", "IEEE754 FF2 FF1 FF4 FF3"),
+       "channel 4, Format Variable 2 (channels[3].dataFormats.variable2): \"IEEE754 FF2 FF1 FF4 "
+       "FF3\" is not one of " +
+           kFormats},
       {Edited("channels.3.dataFormats.current", 2),
-       "channels[3].dataFormats.current: 2 is not one of 0..1"},
+       "channel 4, Format Current (channels[3].dataFormats.current): 2 is not one of "
+       "\"0 IEE754 (FF4 FF3 FF2 FF1)\", \"1 IEE754 (FF2 FF1 FF4 FF3)\""},
+      {Edited("channels.3.dataFormats.current", "2 Uint32 (FF4 FF3 FF2 FF1)"),
+       "channel 4, Format Current (channels[3].dataFormats.current): \"2 Uint32 (FF4 FF3 FF2 "
+       "FF1)\" is not one of \"0 IEE754 (FF4 FF3 FF2 FF1)\", \"1 IEE754 (FF2 FF1 FF4 FF3)\""},
       {Edited("channels.0.dataFormats.variable4", removed),
-       "channels[0].dataFormats.variable4: missing (null stands for unknown)"},
-      {Edited("channels.0.dataFormats", null), "channels[0].dataFormats: null is not an object"},
+       "channel 1, Format Variable 4 (channels[0].dataFormats.variable4): missing (null stands for "
+       "unknown)"},
+      {Edited("channels.0.dataFormats", null),
+       "channel 1, Format (channels[0].dataFormats): null is not an object"},
       {Edited("channels.0.dataFormats.voltage", 0),
        "channels[0].dataFormats.voltage: no such setting"},
       {Edited("channels.0.coefficients.variable1", "1.0000"),
-       "channels[0].coefficients.variable1: \"1.0000\" is not a number of at most five characters"},
+       "channel 1, Coefficient Variable 1 (channels[0].coefficients.variable1): \"1.0000\" is not "
+       "a number of at most five characters"},
       {Edited("channels.0.coefficients.variable1", "1e3"),
-       "channels[0].coefficients.variable1: \"1e3\" is not a number of at most five characters"},
+       "channel 1, Coefficient Variable 1 (channels[0].coefficients.variable1): \"1e3\" is not a "
+       "number of at most five characters"},
       {Edited("channels.0.coefficients.variable1", 1),
-       "channels[0].coefficients.variable1: 1 is not a text like \"1.000\""},
+       "channel 1, Coefficient Variable 1 (channels[0].coefficients.variable1): 1 is not a text "
+       "like \"1.000\""},
       {Edited("channels.0.customMeter", Json(SampleFile())["channels"][2]["customMeter"]),
-       "channels[0].customMeter: only the instrument type \"0)Custom_Meter\" has these settings, "
+       "channel 1, Custom Meter (channels[0].customMeter): only the instrument type "
+       "\"0)Custom_Meter\" has these settings, "
        "this channel's is \"1)Currency_Meter\""},
-      {Edited("channels.2.customMeter", 5), "channels[2].customMeter: 5 is not an object or null"},
+      {Edited("channels.2.customMeter", 5),
+       "channel 3, Custom Meter (channels[2].customMeter): 5 is not an object or null"},
       {Edited("channels.2.customMeter.addressBits", 10),
-       "channels[2].customMeter.addressBits: 10 is not one of 3..9"},
+       "channel 3, Address Bits (channels[2].customMeter.addressBits): 10 is not one of 3..9"},
       {Edited("channels.2.customMeter.parsing.variable1.command", "1 command 1"),
-       "channels[2].customMeter.parsing.variable1.command: \"1 command 1\" is not one of "
+       "channel 3, Parsing Variable 1 Command (channels[2].customMeter.parsing.variable1.command): "
+       "\"1 command 1\" is not one of "
        "\"0 Not analytic\", \"1 Command 1\", \"2 Command 2\""},
       {Edited("channels.2.customMeter.parsing.variable2.startAddress", 100),
-       "channels[2].customMeter.parsing.variable2.startAddress: 100 is not one of 0..99"},
+       "channel 3, Parsing Variable 2 Start Address "
+       "(channels[2].customMeter.parsing.variable2.startAddress): 100 is not one of 0..99"},
       {Edited("channels.2.customMeter.parsing.variable3.dataLength", 4),
-       "channels[2].customMeter.parsing.variable3.dataLength: 4 is not one of \"4 byte\", \"8 "
+       "channel 3, Parsing Variable 3 Data Length "
+       "(channels[2].customMeter.parsing.variable3.dataLength): 4 is not one of \"4 byte\", \"8 "
        "byte\""},
       {Edited("channels.2.customMeter.parsing.variable5", null),
        "channels[2].customMeter.parsing.variable5: no such setting"},
       {Edited("channels.2.customMeter.readCommand1.bytes", "01 3 00"),
-       "channels[2].customMeter.readCommand1.bytes: \"01 3 00\" is not hex bytes like \"01 03 "
+       "channel 3, Read Meter Command 1 Bytes (channels[2].customMeter.readCommand1.bytes): \"01 3 "
+       "00\" is not hex bytes like \"01 03 "
        "00\""},
       {Edited("channels.2.customMeter.readCommand1.bytes", "01 03 00 "),
-       "channels[2].customMeter.readCommand1.bytes: \"01 03 00 \" is not hex bytes like \"01 03 "
+       "channel 3, Read Meter Command 1 Bytes (channels[2].customMeter.readCommand1.bytes): \"01 "
+       "03 00 \" is not hex bytes like \"01 03 "
        "00\""},
       {Edited("channels.2.customMeter.readCommand1.bytes", fifteen),
-       "channels[2].customMeter.readCommand1.bytes: 15 bytes, more than a read command's 14"},
+       "channel 3, Read Meter Command 1 Bytes (channels[2].customMeter.readCommand1.bytes): 15 "
+       "bytes, more than a read command's 14"},
       {Edited("channels.2.customMeter.readCommand1.bytes", 10),
-       "channels[2].customMeter.readCommand1.bytes: 10 is not a text like \"01 03 00\""},
+       "channel 3, Read Meter Command 1 Bytes (channels[2].customMeter.readCommand1.bytes): 10 is "
+       "not a text like \"01 03 00\""},
       {Edited("channels.2.customMeter.readCommand2.enable", 1),
-       "channels[2].customMeter.readCommand2.enable: 1 is not true or false"},
+       "channel 3, Read Meter Command 2 Enable (channels[2].customMeter.readCommand2.enable): 1 is "
+       "not true or false"},
       {Edited("channels.2.customMeter.readCommand2", removed),
-       "channels[2].customMeter.readCommand2: missing (null stands for unknown)"},
+       "channel 3, Read Meter Command 2 (channels[2].customMeter.readCommand2): missing (null "
+       "stands for unknown)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message.toStdString());

@@ -96,8 +96,8 @@ TEST_P(GatewayPageSimTest, ReadSaveOpenChangeApplyVerifyAndReport) {
   ASSERT_NO_FATAL_FAILURE(runJob(page->GatewayApply));
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].changes,
-            (QStringList{"channels[0].bufferClearTime: file 42, gateway 10",
-                         "channels[0].coefficients.variable1: file \"2.5\", gateway \"1.000\""}));
+            (QStringList{"channel 1, Buffer Clear Time (s): file 42, gateway 10",
+                         "channel 1, Coefficient Variable 1: file \"2.5\", gateway \"1.000\""}));
   EXPECT_EQ(outcome(), "verified");
   EXPECT_EQ(page->reading()->channels[0].bufferClearTime, 42);
   const std::string channel1 = sim.ask("QQQ#QQ0#");

@@ -29,7 +29,8 @@ TEST(CompareConfigs, OneEntryPerSettingWithBothValuesInWords) {
   } cases[] = {
       {"a data format",
        [](GatewayConfig& c) { c.channels[3].dataFormats[2] = 3; },
-       {"channels[3].dataFormats.variable2: file 1, gateway 3"}},
+       {"channel 4, Format Variable 2: file \"1 IEE754 (FF2 FF1 FF4 FF3)\", "
+        "gateway \"3 Uint32 (FF2 FF1 FF4 FF3)\""}},
       {"names of list items",
        [](GatewayConfig& c) {
          c.system.workingMode = 0;
@@ -37,17 +38,17 @@ TEST(CompareConfigs, OneEntryPerSettingWithBothValuesInWords) {
          c.system.rs485Parity = 2;
          c.channels[0].instrumentType = 13;
        },
-       {"system.workingMode: file \"MODBUS_RTU Mode\", gateway \"Transparent Mode\"",
-        "system.rs485BaudRate: file 19200, gateway 57600",
-        "system.rs485Parity: file \"Odd\", gateway \"Even\"",
-        "channels[0].instrumentType: file \"1)Currency_Meter\", gateway \"13)3051AMV\""}},
+       {"Working Mode: file \"MODBUS_RTU Mode\", gateway \"Transparent Mode\"",
+        "RS485 Baud Rate: file 19200, gateway 57600",
+        "RS485 Parity: file \"Odd\", gateway \"Even\"",
+        "channel 1, Instrument Type: file \"1)Currency_Meter\", gateway \"13)3051AMV\""}},
       {"switches and numbers",
        [](GatewayConfig& c) {
          c.channels[1].enable = true;
          c.channels[1].preambleLength = 4;
        },
-       {"channels[1].enable: file false, gateway true",
-        "channels[1].preambleLength: file 9, gateway 4"}},
+       {"channel 2, Enable: file false, gateway true",
+        "channel 2, Preamble Length: file 9, gateway 4"}},
       {"custom meter",
        [](GatewayConfig& c) {
          CustomMeterConfig& m = c.channels[2].customMeter;
@@ -55,16 +56,16 @@ TEST(CompareConfigs, OneEntryPerSettingWithBothValuesInWords) {
          m.readCommands[0].bytes = "";
          m.readCommands[1].enable = true;
        },
-       {"channels[2].customMeter.parsing.variable2.dataLength: file \"4 byte\", gateway \"8 byte\"",
-        "channels[2].customMeter.readCommand1.bytes: file \"01 03 00\", gateway \"\"",
-        "channels[2].customMeter.readCommand2.enable: file false, gateway true"}},
+       {"channel 3, Parsing Variable 2 Data Length: file \"4 byte\", gateway \"8 byte\"",
+        "channel 3, Read Meter Command 1 Bytes: file \"01 03 00\", gateway \"\"",
+        "channel 3, Read Meter Command 2 Enable: file false, gateway true"}},
       {"unknown on one side only",
        [](GatewayConfig& c) {
          c.system.slaveAddress.reset();
          c.channels[6].customMeter.addressBits = 5;
        },
-       {"system.slaveAddress: file 17, gateway unknown",
-        "channels[6].customMeter.addressBits: file unknown, gateway 5"}},
+       {"MODBUS Slave Address: file 17, gateway unknown",
+        "channel 7, Address Bits: file unknown, gateway 5"}},
       {"coefficients equal as numbers",
        [](GatewayConfig& c) {
          c.channels[0].coefficients = {"1", " 2.5 ", "-.5", "12345"};
@@ -75,11 +76,11 @@ TEST(CompareConfigs, OneEntryPerSettingWithBothValuesInWords) {
          c.channels[0].coefficients[0] = "1.001";
          c.channels[0].coefficients[1] = "-2.50";
        },
-       {"channels[0].coefficients.variable1: file \"1.000\", gateway \"1.001\"",
-        "channels[0].coefficients.variable2: file \"2.500\", gateway \"-2.50\""}},
+       {"channel 1, Coefficient Variable 1: file \"1.000\", gateway \"1.001\"",
+        "channel 1, Coefficient Variable 2: file \"2.500\", gateway \"-2.50\""}},
       {"coefficients compared as text when one is no number",
        [](GatewayConfig& c) { c.channels[0].coefficients[0] = "1.0x"; },
-       {"channels[0].coefficients.variable1: file \"1.000\", gateway \"1.0x\""}},
+       {"channel 1, Coefficient Variable 1: file \"1.000\", gateway \"1.0x\""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,9 +100,10 @@ TEST(CompareConfigs, EachDifferenceKeepsItsPathAndBothWords) {
   const std::vector<Difference> d = CompareConfigs(SampleConfig(), right);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0].path, "channels[3].dataFormats.variable2");
-  EXPECT_EQ(d[0].left, "1");
+  EXPECT_EQ(d[0].left, "\"1 IEE754 (FF2 FF1 FF4 FF3)\"");
   EXPECT_EQ(d[0].right, std::nullopt);
-  EXPECT_EQ(d[0].text, "channels[3].dataFormats.variable2: left 1, right unknown");
+  EXPECT_EQ(d[0].text,
+            "channel 4, Format Variable 2: left \"1 IEE754 (FF2 FF1 FF4 FF3)\", right unknown");
 }
 
 TEST(UnknownSettings, ListsWhatIsUnknownWhereItApplies) {

@@ -85,7 +85,7 @@ TEST(PlanApply, AFrameThatNeedsAnUnknownSettingIsSkippedAndNamesIt) {
       {"buffer clear time",
        [](GatewayConfig& c) { c.channels[0].bufferClearTime.reset(); },
        Rs485::Leave,
-       {"channels[0] basic settings not written: channels[0].bufferClearTime is unknown"},
+       {"channel 1 basic settings not written: Buffer Clear Time (s) is unknown"},
        29},
       {"two data formats",
        [](GatewayConfig& c) {
@@ -93,38 +93,38 @@ TEST(PlanApply, AFrameThatNeedsAnUnknownSettingIsSkippedAndNamesIt) {
          c.channels[7].dataFormats[3].reset();
        },
        Rs485::Leave,
-       {"channels[7] data formats not written: channels[7].dataFormats.current, "
-        "channels[7].dataFormats.variable3 are unknown"},
+       {"channel 8 data formats not written: Format Current, "
+        "Format Variable 3 are unknown"},
        29},
       {"a coefficient",
        [](GatewayConfig& c) { c.channels[4].coefficients[1].reset(); },
        Rs485::Leave,
-       {"channels[4] coefficients not written: channels[4].coefficients.variable2 is unknown"},
+       {"channel 5 coefficients not written: Coefficient Variable 2 is unknown"},
        29},
       {"a parsing row's start address",
        [](GatewayConfig& c) { c.channels[kCustom].customMeter.parsing[3].startAddress.reset(); },
        Rs485::Leave,
-       {"channels[2] custom data parsing format not written: "
-        "channels[2].customMeter.parsing.variable4.startAddress is unknown"},
+       {"channel 3 custom data parsing format not written: "
+        "Parsing Variable 4 Start Address is unknown"},
        29},
       {"the first read command's bytes",
        [](GatewayConfig& c) { c.channels[kCustom].customMeter.readCommands[0].bytes.reset(); },
        Rs485::Leave,
-       {"channels[2] read meter command 1 not written: "
-        "channels[2].customMeter.readCommand1.bytes is unknown"},
+       {"channel 3 read meter command 1 not written: "
+        "Read Meter Command 1 Bytes is unknown"},
        29},
       {"a custom meter's instrument type",
        [](GatewayConfig& c) { c.channels[kCustom].instrumentType.reset(); },
        Rs485::Leave,
-       {"channels[2] basic settings not written: channels[2].instrumentType is unknown",
-        "channels[2] custom data parsing format not written: channels[2].instrumentType is unknown",
-        "channels[2] read meter command 1 not written: channels[2].instrumentType is unknown",
-        "channels[2] read meter command 2 not written: channels[2].instrumentType is unknown"},
+       {"channel 3 basic settings not written: Instrument Type is unknown",
+        "channel 3 custom data parsing format not written: Instrument Type is unknown",
+        "channel 3 read meter command 1 not written: Instrument Type is unknown",
+        "channel 3 read meter command 2 not written: Instrument Type is unknown"},
        26},
       {"another instrument's type: it has no custom settings to hold back",
        [](GatewayConfig& c) { c.channels[5].instrumentType.reset(); },
        Rs485::Leave,
-       {"channels[5] basic settings not written: channels[5].instrumentType is unknown"},
+       {"channel 6 basic settings not written: Instrument Type is unknown"},
        29},
       {"custom settings of another instrument are not written",
        [](GatewayConfig& c) { c.channels[5].customMeter = c.channels[kCustom].customMeter; },
@@ -134,7 +134,7 @@ TEST(PlanApply, AFrameThatNeedsAnUnknownSettingIsSkippedAndNamesIt) {
       {"the slave address",
        [](GatewayConfig& c) { c.system.slaveAddress.reset(); },
        Rs485::Leave,
-       {"system slave address not written: system.slaveAddress is unknown"},
+       {"system slave address not written: MODBUS Slave Address is unknown"},
        29},
       {"the parity, RS485 left alone",
        [](GatewayConfig& c) { c.system.rs485Parity.reset(); },
@@ -144,7 +144,7 @@ TEST(PlanApply, AFrameThatNeedsAnUnknownSettingIsSkippedAndNamesIt) {
       {"the parity, RS485 asked for",
        [](GatewayConfig& c) { c.system.rs485Parity.reset(); },
        Rs485::Write,
-       {"system RS485 baud rate and parity not written: system.rs485Parity is unknown"},
+       {"system RS485 baud rate and parity not written: RS485 Parity is unknown"},
        30},
   };
   for (const auto& c : cases) {
@@ -163,9 +163,9 @@ TEST(PlanApply, NothingKnownWritesNothing) {
   // Three frames per channel and four of the system; no custom meter is known of.
   ASSERT_EQ(plan.skipped.size(), 3u * kChannelCount + 4u);
   EXPECT_EQ(Describe(plan.skipped[1]),
-            "channels[0] data formats not written: channels[0].dataFormats.current, "
-            "channels[0].dataFormats.variable1, channels[0].dataFormats.variable2, "
-            "channels[0].dataFormats.variable3, channels[0].dataFormats.variable4 are unknown");
+            "channel 1 data formats not written: Format Current, "
+            "Format Variable 1, Format Variable 2, "
+            "Format Variable 3, Format Variable 4 are unknown");
 }
 
 TEST(IsRefusal, TheGatewaySaysErr) {

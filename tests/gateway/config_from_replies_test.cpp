@@ -75,9 +75,9 @@ TEST(ConfigFromReplies, WhatAReplyDoesNotHoldStaysUnknownAndWhatItCannotGiveIsNo
       {"no replies at all",
        GatewayReplies{},
        [](GatewayConfig& c) { c = GatewayConfig{}; },
-       {"version: no reply", "system: no reply", "channels[0]: no reply", "channels[1]: no reply",
-        "channels[2]: no reply", "channels[3]: no reply", "channels[4]: no reply",
-        "channels[5]: no reply", "channels[6]: no reply", "channels[7]: no reply"}},
+       {"version: no reply", "system: no reply", "channel 1: no reply", "channel 2: no reply",
+        "channel 3: no reply", "channel 4: no reply", "channel 5: no reply", "channel 6: no reply",
+        "channel 7: no reply", "channel 8: no reply"}},
       {"link check without \"QV:\"",
        without(SampleReplies(), [](GatewayReplies& r) { r.linkCheck = "QX:KV730-R 1.0"; }),
        [](GatewayConfig& c) { c.version.reset(); },
@@ -131,7 +131,7 @@ TEST(ConfigFromReplies, WhatAReplyDoesNotHoldStaysUnknownAndWhatItCannotGiveIsNo
          c.channels[3].dataFormats = {1, 0, std::nullopt, std::nullopt, std::nullopt};
          c.channels[3].coefficients = {};
        },
-       {"channels[3]: the reply's \"x\" is not a number; the settings after it were not taken"}},
+       {"channel 4: the reply's \"x\" is not a number; the settings after it were not taken"}},
       {"values outside their lists and ranges",
        without(SampleReplies(),
                [](GatewayReplies& r) {
@@ -145,20 +145,20 @@ TEST(ConfigFromReplies, WhatAReplyDoesNotHoldStaysUnknownAndWhatItCannotGiveIsNo
          c.channels[4].dataFormats = {std::nullopt, std::nullopt, 2, 3, 0};
          c.channels[4].coefficients = {"1.000", std::nullopt, "-0.50", std::nullopt};
        },
-       {"system.rs485BaudRate: the reply's 7 is not one of 0..6",
-        "system.rs485Parity: the reply's 3 is not one of 0..2",
-        "system.workingMode: the reply's 2 is not one of 0..1",
-        "system.slaveAddress: the reply's 000 is not one of 1..247",
-        "system.pollingInterval: the reply's \"1A2\" is not a number",
-        "channels[4].enable: the reply's 2 is not one of 0..1",
-        "channels[4].readMode: the reply's 3 is not one of 0..1",
-        "channels[4].instrumentType: the reply's 14 is not one of 0..13",
-        "channels[4].preambleLength: the reply's 3 is not one of 4..9",
-        "channels[4].bufferClearTime: the reply's \"04x\" is not a number",
-        "channels[4].dataFormats.current: the reply's 2 is not one of 0..1",
-        "channels[4].dataFormats.variable1: the reply's 7 is not one of 0..3",
-        "channels[4].coefficients.variable2: the reply's \"2.5e1\" is not a number",
-        "channels[4].coefficients.variable4: the reply's \"abcde\" is not a number"}},
+       {"RS485 Baud Rate: the reply's 7 is not one of 0..6",
+        "RS485 Parity: the reply's 3 is not one of 0..2",
+        "Working Mode: the reply's 2 is not one of 0..1",
+        "MODBUS Slave Address: the reply's 000 is not one of 1..247",
+        "Meter Polling Interval (x10 ms): the reply's \"1A2\" is not a number",
+        "channel 5, Enable: the reply's 2 is not one of 0..1",
+        "channel 5, Read Mode: the reply's 3 is not one of 0..1",
+        "channel 5, Instrument Type: the reply's 14 is not one of 0..13",
+        "channel 5, Preamble Length: the reply's 3 is not one of 4..9",
+        "channel 5, Buffer Clear Time (s): the reply's \"04x\" is not a number",
+        "channel 5, Format Current: the reply's 2 is not one of 0..1",
+        "channel 5, Format Variable 1: the reply's 7 is not one of 0..3",
+        "channel 5, Coefficient Variable 2: the reply's \"2.5e1\" is not a number",
+        "channel 5, Coefficient Variable 4: the reply's \"abcde\" is not a number"}},
       {"custom meter fields outside their lists",
        without(SampleReplies(),
                [](GatewayReplies& r) {
@@ -177,14 +177,14 @@ TEST(ConfigFromReplies, WhatAReplyDoesNotHoldStaysUnknownAndWhatItCannotGiveIsNo
          channel.customMeter.readCommands[0].bytes.reset();
          channel.customMeter.readCommands[1].bytes.reset();
        },
-       {"channels[2].customMeter.addressBits: the reply's 2 is not one of 3..9",
-        "channels[2].customMeter.parsing.variable1.command: the reply's 3 is not one of 0..2",
-        "channels[2].customMeter.parsing.variable2.startAddress: the reply's \"A7\" is not a "
+       {"channel 3, Address Bits: the reply's 2 is not one of 3..9",
+        "channel 3, Parsing Variable 1 Command: the reply's 3 is not one of 0..2",
+        "channel 3, Parsing Variable 2 Start Address: the reply's \"A7\" is not a "
         "number",
-        "channels[2].customMeter.parsing.variable3.dataLength: the reply's 3 is not one of 0..1",
-        "channels[2].customMeter.readCommand1.bytes: the reply's \"01 3X 00\" is not hex bytes "
+        "channel 3, Parsing Variable 3 Data Length: the reply's 3 is not one of 0..1",
+        "channel 3, Read Meter Command 1 Bytes: the reply's \"01 3X 00\" is not hex bytes "
         "like \"01 03 00\"",
-        "channels[2].customMeter.readCommand2.bytes: the reply's \"0g 11\" is not hex bytes like "
+        "channel 3, Read Meter Command 2 Bytes: the reply's \"0g 11\" is not hex bytes like "
         "\"01 03 00\""}},
   };
   for (const auto& c : cases) {

@@ -54,7 +54,7 @@ TEST(ApplyJob, WritesEveryFrameOfThePlanInItsOrderOnce) {
   EXPECT_EQ(run.result->accepted, plan.frames.size());
   EXPECT_FALSE(run.result->rs485Accepted);
   ASSERT_EQ(run.progress.size(), plan.frames.size());
-  EXPECT_EQ(run.progress.front().exchange, "channels[0] basic settings");
+  EXPECT_EQ(run.progress.front().exchange, "channel 1 basic settings");
   EXPECT_EQ(run.progress.back().step, static_cast<int>(plan.frames.size()));
   EXPECT_EQ(run.progress.back().exchange, "system polling interval");
 }
@@ -67,10 +67,10 @@ TEST(ApplyJob, StopsAtTheFirstFrameRefusedOrUnanswered) {
     std::string words;
   } cases[] = {
       {"refused", "ERR", JobStatus::Kind::Refused,
-       "channels[0] coefficients: the gateway answered \"ERR\""},
+       "channel 1 coefficients: the gateway answered \"ERR\""},
       // A set command may have taken effect: it is not sent again.
       {"unanswered", std::nullopt, JobStatus::Kind::NoAnswer,
-       "channels[0] coefficients: no answer (no reply within 3000 ms)"},
+       "channel 1 coefficients: no answer (no reply within 3000 ms)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,7 +130,7 @@ TEST(ApplyJob, AFrameThatNeedsAnUnknownSettingIsReportedAndNotSent) {
   EXPECT_TRUE(run.result->status.done());
   ASSERT_EQ(run.result->plan.skipped.size(), 1u);
   EXPECT_EQ(gw::Describe(run.result->plan.skipped[0]),
-            "channels[1] data formats not written: channels[1].dataFormats.variable3 is unknown");
+            "channel 2 data formats not written: Format Variable 3 is unknown");
   EXPECT_EQ(gateway.sent.size(), gw::PlanApply(test::SampleConfig()).frames.size() - 1);
 }
 

@@ -68,7 +68,7 @@ TEST(ReadJob, RecordedRepliesGiveTheWholeGatewayStepByStep) {
   }
   EXPECT_EQ(run.progress[0].exchange, "link check");
   EXPECT_EQ(run.progress[1].exchange, "system query");
-  EXPECT_EQ(run.progress[5].exchange, "channels[3] query");
+  EXPECT_EQ(run.progress[5].exchange, "channel 4 query");
 }
 
 TEST(ReadJob, StopsAtTheFirstQueryThatStaysSilentAfterItsSecondAttempt) {
@@ -81,7 +81,7 @@ TEST(ReadJob, StopsAtTheFirstQueryThatStaysSilentAfterItsSecondAttempt) {
   ASSERT_TRUE(run.result);
   EXPECT_EQ(run.result->status.kind, JobStatus::Kind::NoAnswer);
   EXPECT_EQ(run.result->status.words,
-            "channels[3] query: no answer (no reply within 3000 ms, 2 attempts)");
+            "channel 4 query: no answer (no reply within 3000 ms, 2 attempts)");
   // Sent twice, and nothing after it.
   const std::vector<std::string> frames = gateway.framesSent();
   ASSERT_EQ(frames.size(), 7u);

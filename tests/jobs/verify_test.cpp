@@ -38,7 +38,8 @@ TEST(VerifyDifferences, CountWhatWasWrittenAndNothingElse) {
        none,
        [](gw::GatewayConfig& c) { c.channels[3].dataFormats[2] = 3; },
        gw::Rs485::Leave,
-       {"channels[3].dataFormats.variable2: file 1, gateway 3"}},
+       {"channel 4, Format Variable 2: file \"1 IEE754 (FF2 FF1 FF4 FF3)\", "
+        "gateway \"3 Uint32 (FF2 FF1 FF4 FF3)\""}},
       {"coefficients as numbers",
        none,
        [](gw::GatewayConfig& c) { c.channels[0].coefficients[1] = "  2.5"; },
@@ -48,7 +49,7 @@ TEST(VerifyDifferences, CountWhatWasWrittenAndNothingElse) {
        none,
        [](gw::GatewayConfig& c) { c.channels[0].coefficients[1] = "2.5.0"; },
        gw::Rs485::Leave,
-       {"channels[0].coefficients.variable2: file \"2.500\", gateway \"2.5.0\""}},
+       {"channel 1, Coefficient Variable 2: file \"2.500\", gateway \"2.5.0\""}},
       {"a setting the file leaves unknown",
        [](gw::GatewayConfig& c) { c.channels[5].bufferClearTime.reset(); },
        [](gw::GatewayConfig& c) { c.channels[5].bufferClearTime = 999; },
@@ -63,12 +64,12 @@ TEST(VerifyDifferences, CountWhatWasWrittenAndNothingElse) {
        none,
        [](gw::GatewayConfig& c) { c.system.rs485BaudRate = 3; },
        gw::Rs485::Write,
-       {"system.rs485BaudRate: file 19200, gateway 9600"}},
+       {"RS485 Baud Rate: file 19200, gateway 9600"}},
       {"a setting the gateway did not give back",
        none,
        [](gw::GatewayConfig& c) { c.system.pollingInterval.reset(); },
        gw::Rs485::Leave,
-       {"system.pollingInterval: file 50, gateway unknown"}},
+       {"Meter Polling Interval (x10 ms): file 50, gateway unknown"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,7 +102,7 @@ TEST(VerifyJob, ReadsTheGatewayAgainAndFailsOnTheOneFieldThatDiffers) {
   EXPECT_EQ(steps, kReadSteps);
   EXPECT_FALSE(result->verified());
   EXPECT_EQ(Lines(result->differences),
-            std::vector<std::string>{"channels[5].preambleLength: file 8, gateway 7"});
+            std::vector<std::string>{"channel 6, Preamble Length: file 8, gateway 7"});
 }
 
 TEST(VerifyJob, IsNotVerifiedWhenTheReadStops) {

@@ -16,6 +16,7 @@
 #include "app/widgets/table_copy.h"
 #include "gateway/config_compare.h"
 #include "gateway/config_frames.h"
+#include "gateway/setting_words.h"
 
 namespace {
 
@@ -471,8 +472,9 @@ void GatewayPage::GatewayOpenClick() {
                        QStringLiteral("opened from %1").arg(FileWords(path)));
   QStringList notes;
   for (const std::string& unknown : kv::gw::UnknownSettings(file_.gateway))
-    notes
-        << QStringLiteral("%1 is unknown (null in the file)").arg(QString::fromStdString(unknown));
+    notes << QStringLiteral("%1 is unknown (null at %2 in the file)")
+                 .arg(QString::fromStdString(kv::gw::PathWords(unknown)),
+                      QString::fromStdString(unknown));
   setOutcome(QStringLiteral("opened %1").arg(path), notes);
 }
 

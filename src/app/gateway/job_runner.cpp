@@ -4,6 +4,7 @@
 
 #include "app/form.h"
 #include "gateway/setting_lists.h"
+#include "gateway/setting_words.h"
 #include "jobs/job_status.h"
 
 namespace {
@@ -22,13 +23,14 @@ QStringList Lines(const std::vector<std::string>& lines) {
   return out;
 }
 
-// "a, b and 3 more": the first few of a list, for one line of outcome.
+// "a; b and 3 more": the first few of a list, for one line of outcome; a setting's words hold
+// commas.
 QString FirstFew(const std::vector<kv::gw::Difference>& differences) {
   constexpr std::size_t kNamed = 3;
   QStringList paths;
   for (std::size_t i = 0; i < differences.size() && i < kNamed; ++i)
-    paths << Words(differences[i].path);
-  QString text = paths.join(QStringLiteral(", "));
+    paths << Words(kv::gw::PathWords(differences[i].path));
+  QString text = paths.join(QStringLiteral("; "));
   if (differences.size() > kNamed)
     text += QStringLiteral(" and %1 more").arg(differences.size() - kNamed);
   return text;

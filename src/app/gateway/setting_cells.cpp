@@ -7,6 +7,7 @@
 #include "gateway/config_layout.h"
 #include "gateway/setting_lists.h"
 #include "gateway/setting_values.h"
+#include "gateway/setting_words.h"
 
 namespace {
 
@@ -17,26 +18,8 @@ QString Latin1(std::string_view text) {
 }
 
 // Collects the cells in one walk of the layout.
-class Collector {
+class Collector : public SettingWalk {
  public:
-  template <class F>
-  void Group(std::string_view key, bool, F inside) {
-    path_.Enter(key);
-    inside();
-    path_.Leave();
-  }
-  template <class F>
-  void List(std::string_view key, std::size_t count, F each) {
-    path_.Enter(key);
-    for (std::size_t i = 0; i < count; ++i) {
-      path_.Enter(i);
-      index_ = static_cast<int>(i);
-      each(i);
-      path_.Leave();
-    }
-    index_ = -1;
-    path_.Leave();
-  }
   void Choice(std::string_view key, std::optional<int>& index,
               std::span<const std::string_view> names) {
     Add(key, SettingCell::Kind::Choice, &index).names = names;
@@ -65,25 +48,20 @@ class Collector {
   template <class Field>
   SettingCell& Add(std::string_view key, SettingCell::Kind kind, Field field) {
     SettingCell cell;
-    cell.path = path_.Of(key);
+    cell.path = PathOf(key);
     // Below "system" or "channels[n]": everything after the first dot.
     cell.key = cell.path.substr(cell.path.find('.') + 1);
-    cell.channel = index_;
+    cell.channel = Entry();
     cell.kind = kind;
     cell.field = field;
     cells.push_back(std::move(cell));
     return cells.back();
   }
-
-  SettingPath path_;
-  int index_ = -1;  // of the channel the walk is in
 };
 
-const std::string kFormatPrefix = std::string(key::kDataFormats) + ".";
 const std::string kCustomPrefix = std::string(key::kCustomMeter) + ".";
 const std::string kAddressBits = kCustomPrefix + std::string(key::kAddressBits);
 
-bool IsFormat(const SettingCell& cell) { return cell.key.starts_with(kFormatPrefix); }
 // The numbers the channel page picks from a list of digits.
 bool IsDigitList(const SettingCell& cell) {
   return cell.key == key::kPreambleLength || cell.key == kAddressBits;
@@ -150,10 +128,7 @@ QString CellText(const SettingCell& cell) {
       const int i = *IntField(cell);
       return ItemOr(cell.rates, i, QStringLiteral("index %1").arg(i));
     }
-    case SettingCell::Kind::Number: {
-      const int v = *IntField(cell);
-      return IsFormat(cell) ? ItemOr(kDataFormatNames, v, QString::number(v)) : QString::number(v);
-    }
+    case SettingCell::Kind::Number: return QString::number(*IntField(cell));
     case SettingCell::Kind::Switch: return Latin1(SwitchNames(cell)[*BoolField(cell) ? 1 : 0]);
     case SettingCell::Kind::Coefficient: return QString::fromStdString(*TextField(cell));
     case SettingCell::Kind::Bytes: {
@@ -177,10 +152,7 @@ QStringList CellItems(const SettingCell& cell) {
       for (std::string_view name : SwitchNames(cell)) items << Latin1(name);
       break;
     case SettingCell::Kind::Number:
-      if (IsFormat(cell)) {
-        for (int f = 0; f <= cell.max; ++f)
-          items << Latin1(kDataFormatNames[static_cast<std::size_t>(f)]);
-      } else if (IsDigitList(cell)) {
+      if (IsDigitList(cell)) {
         for (int n = cell.min; n <= cell.max; ++n) items << QString::number(n);
       }
       break;
@@ -197,7 +169,6 @@ int CellItem(const SettingCell& cell) {
     case SettingCell::Kind::Rate: return *IntField(cell);
     case SettingCell::Kind::Switch: return *BoolField(cell) ? 1 : 0;
     case SettingCell::Kind::Number:
-      if (IsFormat(cell)) return *IntField(cell);
       if (IsDigitList(cell)) return *IntField(cell) - cell.min;
       return -1;
     case SettingCell::Kind::Coefficient:
@@ -267,44 +238,4 @@ std::optional<QString> SetCellText(const SettingCell& cell, const QString& text)
   return QStringLiteral("\"%1\" is not a value of this setting").arg(text);
 }
 
-QString SettingWords(std::string_view key) {
-  static const std::pair<std::string_view, const char*> kWords[] = {
-      {key::kWorkingMode, "Working Mode"},
-      {key::kSlaveAddress, "MODBUS Slave Address"},
-      {key::kPollingInterval, "Meter Polling Interval (x10 ms)"},
-      {key::kRs485BaudRate, "RS485 Baud Rate"},
-      {key::kRs485Parity, "RS485 Parity"},
-      {key::kEnable, "Enable"},
-      {key::kReadMode, "Read Mode"},
-      {key::kInstrumentType, "Instrument Type"},
-      {key::kPreambleLength, "Preamble Length"},
-      {key::kBufferClearTime, "Buffer Clear Time (s)"},
-      {key::kDataFormats, "Format"},
-      {key::kFormatOf[0], "Current"},
-      {key::kVariable[0], "Variable 1"},
-      {key::kVariable[1], "Variable 2"},
-      {key::kVariable[2], "Variable 3"},
-      {key::kVariable[3], "Variable 4"},
-      {key::kCoefficients, "Coefficient"},
-      {key::kAddressBits, "Address Bits"},
-      {key::kParsing, "Parsing"},
-      {key::kCommand, "Command"},
-      {key::kStartAddress, "Start Address"},
-      {key::kDataLength, "Data Length"},
-      {key::kReadCommand[0], "Read Meter Command 1"},
-      {key::kReadCommand[1], "Read Meter Command 2"},
-      {key::kBytes, "Bytes"},
-  };
-  QStringList words;
-  std::string_view rest = key;
-  while (!rest.empty()) {
-    const std::size_t dot = rest.find('.');
-    const std::string_view part = rest.substr(0, dot);
-    rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
-    if (part == key::kCustomMeter) continue;  // the columns of a custom meter say so by their names
-    const auto found = std::find_if(std::begin(kWords), std::end(kWords),
-                                    [&](const auto& word) { return word.first == part; });
-    words << (found != std::end(kWords) ? QString::fromLatin1(found->second) : Latin1(part));
-  }
-  return words.join(QLatin1Char(' '));
-}
+QString SettingWords(std::string_view key) { return Latin1(kv::gw::SettingWords(key)); }

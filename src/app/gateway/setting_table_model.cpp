@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "gateway/setting_words.h"
+
 const QColor SettingTableModel::kDifferent(0xFF, 0xD0, 0x60);
 
 SettingTableModel::SettingTableModel(kv::gw::GatewayConfig& config, QObject* parent)
@@ -71,7 +73,8 @@ bool SettingTableModel::setData(const QModelIndex& index, const QVariant& value,
     reason = SetCellText(cell, value.toString());
   }
   if (reason) {
-    if (onRejected) onRejected(QString::fromStdString(cell.path) + ": " + *reason);
+    if (onRejected)
+      onRejected(QString::fromStdString(kv::gw::PathWords(cell.path)) + ": " + *reason);
     return false;
   }
   if (Known(cell) == knownBefore && CellText(cell) == textBefore) return true;  // no change
