@@ -2,6 +2,7 @@
 // and dynamic variables, and the hand-typed HART command.
 #include "app/form.h"
 #include "app/widgets/placement.h"
+#include "hart/hart_frames.h"
 #include "hart/unit_table.h"
 
 namespace {
@@ -31,7 +32,8 @@ void TForm1::buildTransparentPage(QWidget* page) {
       Combo(GroupBox5, "ComboBox42", {"Master Mode", "Secondary Master Mode"}, 352, kTopRow, 153);
   ComboBox42->SetItemIndex(0);
   Label(GroupBox5, QStringLiteral("Preamble Length:"), 529, kTopRow + kLabelDrop);
-  Edit9 = Edit(GroupBox5, "Edit9", QStringLiteral("6"), 619, kTopRow, 41);
+  Edit9 = Edit(GroupBox5, "Edit9", QString::number(kv::hart::kDefaultPreambleSetting), 619, kTopRow,
+               41);
 
   // Rows of the two inner groups.
   constexpr int kRows[] = {20, 48, 76, 104};

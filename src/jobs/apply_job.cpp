@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "jobs/job_end.h"
 #include "jobs/text_exchanges.h"
 
 namespace kv::jobs {
@@ -34,11 +35,7 @@ engine::Job ApplyJob(const gw::GatewayConfig& config, gw::Rs485 rs485, LinkKind 
     }
     return SetExchange(name, frame.bytes, link);
   };
-  job.onDone = [result, onDone = std::move(onDone)](const engine::JobReport& report) {
-    if (!StatusOf(report).done()) result->status = StatusOf(report);
-    result->exchanges = report.results;
-    if (onDone) onDone(*result);
-  };
+  job.onDone = HandOver(result, std::move(onDone));
   return job;
 }
 

@@ -8,6 +8,7 @@
 #include "hart/hart_frames.h"
 #include "hart/hart_reply.h"
 #include "hart/reply_length.h"
+#include "jobs/job_end.h"
 #include "jobs/text_exchanges.h"
 
 namespace kv::jobs {
@@ -97,11 +98,7 @@ engine::Job HartJob(LinkKind link, int channel, ProgressFn onProgress, HartDone 
       default: return std::nullopt;
     }
   };
-  job.onDone = [result, onDone = std::move(onDone)](const engine::JobReport& report) {
-    if (!StatusOf(report).done()) result->status = StatusOf(report);
-    result->exchanges = report.results;
-    if (onDone) onDone(*result);
-  };
+  job.onDone = HandOver(result, std::move(onDone));
   return job;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "jobs/job_end.h"
 #include "jobs/text_exchanges.h"
 #include "modbus/read_request.h"
 #include "modbus/reply_length.h"
@@ -44,15 +45,13 @@ engine::Job ModbusReadJob(LinkKind link, const ModbusRead& read, TransactionIds&
   job.name = "MODBUS read";
   job.next = engine::InOrder({std::move(e)});
   job.policy = {.atNoAnswer = true, .atBadReply = true};
-  job.onDone = [result, onDone = std::move(onDone)](const engine::JobReport& report) {
-    result->status = StatusOf(report);
-    if (result->status.done() && result->reply && result->reply->exceptionCode) {
-      result->status = {JobStatus::Kind::Refused,
-                        "MODBUS read: " + modbus::ExceptionText(*result->reply->exceptionCode)};
+  // An exception reply is well formed, so the engine took it; it is still a refusal.
+  job.onDone = HandOver<ModbusReadResult>(result, std::move(onDone), [](ModbusReadResult& read) {
+    if (read.status.done() && read.reply && read.reply->exceptionCode) {
+      read.status = {JobStatus::Kind::Refused,
+                     "MODBUS read: " + modbus::ExceptionText(*read.reply->exceptionCode)};
     }
-    result->exchanges = report.results;
-    if (onDone) onDone(*result);
-  };
+  });
   return job;
 }
 

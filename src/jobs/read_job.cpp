@@ -13,6 +13,7 @@
 #include "gateway/setting_words.h"
 #include "gateway/system_frames.h"
 #include "gateway/system_reply.h"
+#include "jobs/job_end.h"
 #include "jobs/text_exchanges.h"
 
 namespace kv::jobs {
@@ -46,13 +47,8 @@ Query ChannelQuery(int channel) {
           }};
 }
 
-struct ReadState {
-  gw::GatewayConfig config;
-  gw::ReadNotes notes;
-};
-
 engine::Exchange ExchangeOf(const Query& query, LinkKind link,
-                            const std::shared_ptr<ReadState>& state) {
+                            const std::shared_ptr<ReadResult>& state) {
   return QueryExchange(query.name, query.frame, link, [query, state](std::string_view reply) {
     // The fill names the missing marker in its note.
     gw::GatewayConfig filled = state->config;
@@ -68,7 +64,7 @@ engine::Exchange ExchangeOf(const Query& query, LinkKind link,
 
 engine::Job QueriesJob(std::string name, std::vector<Query> queries, LinkKind link,
                        ProgressFn onProgress, ReadDone onDone) {
-  auto state = std::make_shared<ReadState>();
+  auto state = std::make_shared<ReadResult>();
   engine::Job job;
   job.name = std::move(name);
   job.policy = {.atNoAnswer = true, .atBadReply = false};
@@ -81,21 +77,15 @@ engine::Job QueriesJob(std::string name, std::vector<Query> queries, LinkKind li
     if (onProgress) onProgress({static_cast<int>(at), steps, query.name});
     return ExchangeOf(query, link, state);
   };
-  job.onDone = [state, onDone = std::move(onDone)](const engine::JobReport& report) {
-    ReadResult result;
-    result.config = state->config;
-    result.notes = state->notes;
-    result.status = StatusOf(report);
-    result.exchanges = report.results;
-    if (result.status.done()) {
-      for (const engine::ExchangeResult& exchange : report.results) {
-        if (exchange.good()) continue;
-        result.status = StatusOf(exchange);
-        break;
-      }
+  // A reply that did not read does not stop the read; the first such one is its status.
+  job.onDone = HandOver<ReadResult>(state, std::move(onDone), [](ReadResult& result) {
+    if (!result.status.done()) return;
+    for (const engine::ExchangeResult& exchange : result.exchanges) {
+      if (exchange.good()) continue;
+      result.status = StatusOf(exchange);
+      break;
     }
-    if (onDone) onDone(result);
-  };
+  });
   return job;
 }
 
