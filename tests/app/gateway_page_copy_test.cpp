@@ -37,9 +37,8 @@ TEST_F(GatewayPageCopyTest, TheCopyKeyCopiesTheSelectedCellsOfEitherTable) {
                    {channel(1, "coefficients.variable4"), channel(0, "coefficients.variable3"),
                     channel(0, "coefficients.variable2"), channel(1, "coefficients.variable3")}),
             "2.500\t-0.50\t\n\t-0.50\t12344\n");
-  const QModelIndex slave =
-      page->systemModel()->index(page->systemModel()->rowOf("slaveAddress"),
-                                 SystemTableModel::kValueColumn);
+  const QModelIndex slave = page->systemModel()->index(page->systemModel()->rowOf("slaveAddress"),
+                                                       SystemTableModel::kValueColumn);
   EXPECT_EQ(copied(page->GatewaySystem, {slave}), "17\n");
 }
 

@@ -196,8 +196,10 @@ TEST_F(MonitorPageTest, CopiedCellsKeepTheirNumbersAndNeutraliseFormulas) {
 
   const int variable3 = ValuesTable::kFirstValueColumn + 3;
   table->setCurrentCell(0, ValuesTable::kStatusColumn);
-  for (const auto& [row, column] : {std::pair{0, ValuesTable::kChannelColumn}, {0, variable3},
-                                    {1, variable3}, {1, ValuesTable::kStatusColumn}})
+  for (const auto& [row, column] : {std::pair{0, ValuesTable::kChannelColumn},
+                                    {0, variable3},
+                                    {1, variable3},
+                                    {1, ValuesTable::kStatusColumn}})
     table->selectionModel()->select(table->model()->index(row, column),
                                     QItemSelectionModel::Select);
   QGuiApplication::clipboard()->setText("before");

@@ -28,8 +28,8 @@ CliRun InIsolatedNetwork(const QString& script, const QStringList& arguments, in
   QProcess process;
   QElapsedTimer elapsed;
   elapsed.start();
-  process.start("unshare", QStringList{"-rn", "sh", "-c", kIsolatedNetwork + " && " + script} +
-                               arguments);
+  process.start("unshare",
+                QStringList{"-rn", "sh", "-c", kIsolatedNetwork + " && " + script} + arguments);
   CliRun run;
   if (!process.waitForStarted(10000)) {
     run.err = "unshare did not start: " + process.errorString().toStdString();

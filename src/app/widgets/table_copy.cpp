@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codec/clipboard_text.h"
@@ -40,8 +41,8 @@ class CopyKey : public QObject {
 }  // namespace
 
 QString SelectedCellsText(const QAbstractItemView& view) {
-  const QModelIndexList selected = view.selectionModel() ? view.selectionModel()->selectedIndexes()
-                                                         : QModelIndexList();
+  const QModelIndexList selected =
+      view.selectionModel() ? view.selectionModel()->selectedIndexes() : QModelIndexList();
   // Rows and columns in order, each numbered by its place in the rectangle.
   std::map<int, std::size_t> rows, columns;
   for (const QModelIndex& index : selected) {
