@@ -65,7 +65,8 @@ std::optional<std::string> LinkSession::connectTcp() {
     errorCode = code;
     loop.quit();
   };
-  QTimer::singleShot(kConnectTimeoutMs, &loop, &QEventLoop::quit);
+  // Precise: a coarse timer may give up 5 % before the time the message names.
+  QTimer::singleShot(kConnectTimeoutMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
   try {
     tracedTcp_.setAddress(link_.host);
     tracedTcp_.setPort(link_.port);
