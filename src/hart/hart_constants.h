@@ -16,6 +16,14 @@ constexpr std::uint8_t kLongReplyDelimiter = 0x86;
 // (manufacturer and device type, device id) in a long one.
 constexpr std::size_t kShortAddressSize = 1;
 constexpr std::size_t kLongAddressSize = 5;
+// The first address byte: the master that sends (primary or secondary), the burst bit of an
+// instrument in burst mode, and in a long address only the low six bits of the manufacturer id
+// (a wider id would address another device).
+constexpr std::uint8_t kPrimaryMasterBit = 0x80;
+constexpr std::uint8_t kBurstModeBit = 0x40;
+constexpr std::uint8_t kManufacturerAddressMask = 0x3F;
+// The byte count is one byte: the data after it (status bytes included) is at most this long.
+constexpr std::size_t kMaxByteCount = 255;
 // The single an instrument sends for a variable it does not have (7F A0 00 00, a NaN); a
 // MODBUS reader meets it where the gateway passes the value on.
 constexpr std::uint32_t kNotUsedBits = 0x7FA00000;

@@ -4,14 +4,10 @@
 #include <algorithm>
 
 #include "hart/hart_constants.h"
+#include "hart/long_address.h"
 
 namespace kv::hart {
 namespace {
-
-constexpr std::uint8_t kPrimaryMasterBit = 0x80;
-// The first long-address byte carries master bit, burst bit and only the low six bits of
-// the manufacturer id; a wider id would address another device.
-constexpr std::uint8_t kManufacturerAddressMask = 0x3F;
 
 std::uint8_t MasterBit(bool primaryMaster) { return primaryMaster ? kPrimaryMasterBit : 0x00; }
 
@@ -53,18 +49,19 @@ std::string Command0Frame(int n, bool primaryMaster) {
   return Frame(n, body);
 }
 
-std::string Command3Frame(int n, bool primaryMaster, const HartIdentity& identity) {
-  const auto address0 = static_cast<std::uint8_t>(
-      MasterBit(primaryMaster) | (identity.manufacturerId & kManufacturerAddressMask));
-  const std::string body{Byte(kLongRequestDelimiter),
-                         Byte(address0),
-                         Byte(identity.deviceType),
-                         Byte(identity.deviceId[0]),
-                         Byte(identity.deviceId[1]),
-                         Byte(identity.deviceId[2]),
-                         Byte(0x03),
-                         Byte(0x00)};
+std::string LongCommandFrame(int n, bool primaryMaster, const HartIdentity& identity,
+                             std::uint8_t command, std::string_view data) {
+  const std::string_view sent = data.substr(0, kMaxByteCount);
+  std::string body(1, Byte(kLongRequestDelimiter));
+  for (std::uint8_t b : LongAddressOf(primaryMaster, identity)) body.push_back(Byte(b));
+  body.push_back(Byte(command));
+  body.push_back(Byte(static_cast<std::uint8_t>(sent.size())));
+  body.append(sent);
   return Frame(n, body);
+}
+
+std::string Command3Frame(int n, bool primaryMaster, const HartIdentity& identity) {
+  return LongCommandFrame(n, primaryMaster, identity, 3);
 }
 
 std::string ManualFrame(int n, std::string_view body) { return Frame(n, body); }

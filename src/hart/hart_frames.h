@@ -22,8 +22,12 @@ std::uint8_t Checksum(std::string_view bytes);  // XOR of all bytes
 
 // Command 0 at polling address 0: n+1 x FF, 02, master bit, 00, 00, checksum.
 std::string Command0Frame(int n, bool primaryMaster);
-// Command 3 to the long address: n+1 x FF, 82, master bit | (manufacturer id & 0x3F),
-// device type, device id, 03, 00, checksum.
+// Any command to the long address learned by command 0: n+1 x FF, 82, master bit |
+// (manufacturer id & 0x3F), device type, device id (3), command, byte count, data, checksum.
+// Data past 255 bytes is left out, so that the byte count always tells the truth.
+std::string LongCommandFrame(int n, bool primaryMaster, const HartIdentity& identity,
+                             std::uint8_t command, std::string_view data = {});
+// Command 3 to the long address: LongCommandFrame without data.
 std::string Command3Frame(int n, bool primaryMaster, const HartIdentity& identity);
 // n+1 x FF, the typed bytes, their checksum.
 std::string ManualFrame(int n, std::string_view body);

@@ -63,6 +63,51 @@ TEST(HartFrames, Command3LongFrameFromIdentity) {
   }
 }
 
+struct LongCommandCase {
+  const char* name;
+  int n;
+  bool primaryMaster;
+  HartIdentity identity;
+  std::uint8_t command;
+  std::string data;
+  std::string expected;
+};
+
+TEST(HartFrames, LongCommandFrameCarriesTheCommandAndItsRequestData) {
+  const HartIdentity learned{0x26, 0x06, 5, {0x01, 0x02, 0x03}};
+  const HartIdentity wideId{0x51, 0x9A, 5, {0x12, 0x34, 0x56}};
+  const LongCommandCase cases[] = {
+      {"command 9, four device variable codes", 6, true, learned, 9, Bytes({0x00, 0x01, 0x02, 0x03}),
+       Preambles(7) + Bytes({0x82, 0xA6, 0x06, 0x01, 0x02, 0x03, 0x09, 0x04, 0x00, 0x01, 0x02, 0x03,
+                             0x2F})},
+      {"command 9, one code, secondary master", 6, false, learned, 9, Bytes({0xF2}),
+       Preambles(7) + Bytes({0x82, 0x26, 0x06, 0x01, 0x02, 0x03, 0x09, 0x01, 0xF2, 0x58})},
+      {"command 48 without data, wide manufacturer id", 6, true, wideId, 48, "",
+       Preambles(7) + Bytes({0x82, 0x91, 0x9A, 0x12, 0x34, 0x56, 0x30, 0x00, 0xC9})},
+      {"command 13, two preambles", 1, true, learned, 13, "",
+       Preambles(2) + Bytes({0x82, 0xA6, 0x06, 0x01, 0x02, 0x03, 0x0D, 0x00, 0x2F})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Hex(LongCommandFrame(c.n, c.primaryMaster, c.identity, c.command, c.data)),
+              Hex(c.expected));
+  }
+}
+
+TEST(HartFrames, LongCommandFrameLeavesOutDataTheByteCountCannotAnnounce) {
+  const HartIdentity learned{0x26, 0x06, 5, {0x01, 0x02, 0x03}};
+  std::string data(300, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  const std::string frame = LongCommandFrame(0, true, learned, 9, data);
+  // One preamble, delimiter, 5 address bytes, command, count 255, 255 data bytes, checksum.
+  ASSERT_EQ(frame.size(), 1u + 1 + 5 + 1 + 1 + 255 + 1);
+  EXPECT_EQ(static_cast<std::uint8_t>(frame[8]), 255);
+  EXPECT_EQ(frame.substr(9, 255), data.substr(0, 255));
+  std::uint8_t sum = 0;
+  for (std::size_t i = 1; i + 1 < frame.size(); ++i) sum ^= static_cast<std::uint8_t>(frame[i]);
+  EXPECT_EQ(static_cast<std::uint8_t>(frame.back()), sum);
+}
+
 TEST(HartFrames, ManualFrameAddsPreamblesAndChecksumOverTypedBytesOnly) {
   // Typing the command-0 body gives exactly the command-0 frame.
   EXPECT_EQ(Hex(ManualFrame(6, Bytes({0x02, 0x80, 0x00, 0x00}))), Hex(Command0Frame(6, true)));
