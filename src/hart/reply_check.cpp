@@ -57,10 +57,7 @@ void VariableFields(std::string_view body, char decimalSeparator, HartReplyCheck
     const std::string_view value = body.substr(unitAt + 1, 4);
     VariableReading reading{
         names[v], HartFloatText(value, decimalSeparator), ByteAt(body, unitAt), {}};
-    if (Uint32At(value, 0) != kNotUsedBits) {
-      reading.unit = UnitItems(0)[static_cast<std::size_t>(UnitCodeToItem(reading.unitCode))];
-      reading.unit.erase(reading.unit.find_last_not_of(' ') + 1);
-    }
+    if (Uint32At(value, 0) != kNotUsedBits) reading.unit = UnitCodeText(reading.unitCode);
     check.fields.push_back({reading.name, VariableText(reading)});
     check.variables.push_back(std::move(reading));
   }

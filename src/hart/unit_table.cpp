@@ -139,4 +139,14 @@ const std::vector<std::string>& UnitItems(int selector) {
 
 int UnitCodeToItem(std::uint8_t code) { return kCodeToItem[code]; }
 
+std::string UnitCodeText(std::uint8_t code) {
+  std::string text = UnitItems(0)[static_cast<std::size_t>(UnitCodeToItem(code))];
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string UnitCodeWords(std::uint8_t code) {
+  return UnitCodeText(code) + " (unit " + std::to_string(code) + ")";
+}
+
 }  // namespace kv::hart

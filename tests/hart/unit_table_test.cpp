@@ -174,6 +174,23 @@ TEST(UnitTable, EveryItemAnswersToItsCodeAndEveryOtherCodeToOther) {
   EXPECT_EQ(UnitItems(0).at(kOtherUnitItem), "other");
 }
 
+TEST(UnitTable, UnitTextWithoutBlanksAndWithItsCode) {
+  const struct {
+    int code;
+    const char* text;
+    const char* words;
+  } cases[] = {
+      {7, "bar", "bar (unit 7)"},     {32, "\xE2\x84\x83", "\xE2\x84\x83 (unit 32)"},
+      {34, "R", "R (unit 34)"},       {113, "CuIn", "CuIn (unit 113)"},
+      {57, "%", "% (unit 57)"},       {39, "other", "other (unit 39)"},
+      {0, "other", "other (unit 0)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UnitCodeText(static_cast<std::uint8_t>(c.code)), c.text) << c.code;
+    EXPECT_EQ(UnitCodeWords(static_cast<std::uint8_t>(c.code)), c.words) << c.code;
+  }
+}
+
 TEST(UnitTable, EveryItemButOtherAnswersToExactlyOneCode) {
   std::map<int, int> codesPerItem;
   for (int code = 0; code < 256; ++code) {
