@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "hart/universal_commands.h"
+
 namespace kv::fuzz {
 
 namespace {
@@ -118,7 +120,23 @@ Violations CheckHartReplyVerdicts(std::string_view rx, int expectedCommand,
   Expect(v,
          check.statusWords.size() == static_cast<std::size_t>(std::popcount(status(1).value_or(0))),
          "not one status text per bit set");
-  const std::size_t most = command == 0 ? 6 : command == 3 ? 5 : 0;
+  // The universal table's commands (command 3 among them) are decoded once their status bytes
+  // arrived, except after a communication error, whose reply carries none of their data.
+  const bool tableCommand = hart::FindUniversalCommand(command) != nullptr;
+  const bool communicationError = status(0).value_or(0) & 0x80;
+  Expect(v,
+         check.universal.has_value() ==
+             (tableCommand && usable >= 2 && (command == 3 || !communicationError)),
+         "universal decode present where it should not be, or missing");
+  // Command 0's identity, command 3's variables; another command of the table shows its
+  // decoded fields, then at most "Not in the reply" and "Data not decoded"; any other none.
+  std::size_t most = 0;
+  if (command == 0)
+    most = 6;
+  else if (command == 3)
+    most = 5;
+  else if (check.universal)
+    most = check.universal->fields.size() + 2;
   Expect(v, check.fields.size() <= most,
          Num(check.fields.size()) + " fields for command " + Num(command));
   return v;

@@ -74,6 +74,15 @@ constexpr CodeWords kClassifications[] = {
 
 constexpr CodeWords kLoopCurrentModes[] = {{0, "disabled"}, {1, "enabled"}};
 
+constexpr CodeWords kSharedDeviceVariables[] = {
+    {244, "percent of range"},
+    {245, "loop current"},
+    {246, "PV"},
+    {247, "SV"},
+    {248, "TV"},
+    {249, "QV"},
+};
+
 }  // namespace
 
 std::string TransferFunctionText(std::uint8_t code) { return Lookup(kTransferFunctions, code); }
@@ -81,5 +90,12 @@ std::string AlarmSelectionText(std::uint8_t code) { return Lookup(kAlarmSelectio
 std::string WriteProtectText(std::uint8_t code) { return Lookup(kWriteProtect, code); }
 std::string ClassificationText(std::uint8_t code) { return Lookup(kClassifications, code); }
 std::string LoopCurrentModeText(std::uint8_t code) { return Lookup(kLoopCurrentModes, code); }
+
+std::string DeviceVariableCodeText(std::uint8_t code) {
+  const std::string number = std::to_string(code);
+  for (const CodeWords& shared : kSharedDeviceVariables)
+    if (shared.code == code) return number + " (" + shared.words + ")";
+  return number;
+}
 
 }  // namespace kv::hart

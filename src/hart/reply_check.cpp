@@ -45,22 +45,36 @@ void IdentityFields(std::string_view body, std::vector<ReplyField>& fields) {
   }
 }
 
-void VariableFields(std::string_view body, char decimalSeparator, HartReplyCheck& check) {
-  if (body.size() >= 4) {
-    check.loopCurrent = HartFloatText(body.substr(0, 4), decimalSeparator);
-    check.fields.push_back({"Loop current", *check.loopCurrent + " mA"});
-  }
-  const char* const names[] = {"PV", "SV", "TV", "QV"};
-  for (std::size_t v = 0; v < 4; ++v) {
-    const std::size_t unitAt = 4 + 5 * v;
-    if (unitAt + 5 > body.size()) break;
-    const std::string_view value = body.substr(unitAt + 1, 4);
-    VariableReading reading{
-        names[v], HartFloatText(value, decimalSeparator), ByteAt(body, unitAt), {}};
-    if (Uint32At(value, 0) != kNotUsedBits) reading.unit = UnitCodeText(reading.unitCode);
+// Command 3 in the words the transparent-mode page has always shown, from the table's decoder.
+void VariableFields(const UniversalReply& reply, HartReplyCheck& check) {
+  const auto& values = std::get<DynamicVariables>(reply.values);
+  if (!values.loopCurrent) return;  // then no variable arrived either
+  // The decoder's fields: the loop current, then one a variable.
+  check.loopCurrent = reply.fields[0].value;
+  check.fields.push_back({"Loop current", *check.loopCurrent + " mA"});
+  for (std::size_t v = 0; v < values.variables.size(); ++v) {
+    const UnitValue& value = values.variables[v];
+    const UniversalField& field = reply.fields[1 + v];
+    VariableReading reading{field.name, field.value, value.unitCode, {}};
+    if (!value.notUsed) reading.unit = UnitCodeText(value.unitCode);
     check.fields.push_back({reading.name, VariableText(reading)});
     check.variables.push_back(std::move(reading));
   }
+}
+
+void UniversalFields(const UniversalReply& reply, bool dataArrived, std::uint8_t responseCode,
+                     std::vector<ReplyField>& fields) {
+  for (const UniversalField& f : reply.fields)
+    fields.push_back({f.name, f.unit.empty() ? f.value : f.value + " " + f.unit});
+  // An error reply without data is told by its response code.
+  if (!reply.missing.empty() && (dataArrived || responseCode == 0)) {
+    std::string names;
+    for (const std::string& m : reply.missing) names += (names.empty() ? "" : ", ") + m;
+    fields.push_back({"Not in the reply", names});
+  }
+  if (reply.extraBytes > 0)
+    fields.push_back(
+        {"Data not decoded", Num(reply.extraBytes) + (reply.extraBytes == 1 ? " byte" : " bytes")});
 }
 
 }  // namespace
@@ -181,20 +195,29 @@ HartReplyCheck CheckHartReply(std::string_view rx, int expectedCommand, char dec
   // Only what the count announces and what arrived is read.
   const std::size_t usable = std::min(count, after);
   if (count < 2) check.notes.push_back("byte count below 2: no room for the two status bytes");
+  const int command = *check.command;
+  const bool transparentPage = command == 0 || command == 3;
   if (usable >= 1) {
     check.responseCode = ByteAt(rx, countAt + 1);
-    check.responseWords = ResponseCodeText(*check.responseCode);
+    check.responseWords = transparentPage ? ResponseCodeText(*check.responseCode)
+                                          : UniversalResponseText(command, *check.responseCode);
   }
   if (usable >= 2) {
     check.deviceStatus = ByteAt(rx, countAt + 2);
     check.statusWords = DeviceStatusTexts(*check.deviceStatus);
   }
-  if (usable > 2) {
-    const std::string_view body = rx.substr(countAt + 3, usable - 2);
-    if (*check.command == 0)
-      IdentityFields(body, check.fields);
-    else if (*check.command == 3)
-      VariableFields(body, decimalSeparator, check);
+  if (usable < 2) return check;
+  const std::string_view body = rx.substr(countAt + 3, usable - 2);
+  if (command == 0) {
+    IdentityFields(body, check.fields);
+  } else if (command == 3) {
+    check.universal = DecodeUniversalReply(3, body, decimalSeparator);
+    VariableFields(*check.universal, check);
+  } else if ((*check.responseCode & kCommunicationError) == 0) {
+    // A communication error reply carries no data of the command.
+    check.universal = DecodeUniversalReply(command, body, decimalSeparator);
+    if (check.universal)
+      UniversalFields(*check.universal, !body.empty(), *check.responseCode, check.fields);
   }
   return check;
 }

@@ -1,6 +1,7 @@
 // Checking a HART reply frame as it arrived: framing, the two status bytes in words, the byte
 // count against the bytes received, the checksum, and the fields of the replies to command 0
-// and command 3. Only bytes that were both announced and received are decoded.
+// and to the universal commands of universal_commands.h (command 3 among them). Only bytes
+// that were both announced and received are decoded.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "hart/universal_commands.h"
 
 namespace kv::hart {
 
@@ -47,10 +50,15 @@ struct HartReplyCheck {
   // Command 3: the same values as the fields, taken apart.
   std::optional<std::string> loopCurrent;  // mA, HartFloatText
   std::vector<VariableReading> variables;  // those whose five bytes arrived, PV first
+  // A command of the universal table whose status bytes arrived: its data decoded, typed
+  // values included (none after a communication error, except for command 3). Its fields are
+  // those above, with the unit after the value; then "Not in the reply" names what is missing
+  // (unless an error reply carried no data at all) and "Data not decoded" counts bytes beyond.
+  std::optional<UniversalReply> universal;
 };
 
-// `expectedCommand` is the command that was sent (0 or 3): it selects the fields decoded and a
-// reply carrying another command is noted.
+// `expectedCommand` is the command that was sent: a reply carrying another command is noted.
+// The reply's own command selects the fields decoded.
 HartReplyCheck CheckHartReply(std::string_view rx, int expectedCommand,
                               char decimalSeparator = '.');
 
