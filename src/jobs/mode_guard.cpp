@@ -1,0 +1,205 @@
+#include "jobs/mode_guard.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "gateway/setting_lists.h"
+#include "gateway/system_frames.h"
+#include "gateway/system_reply.h"
+#include "jobs/job_status.h"
+#include "jobs/text_exchanges.h"
+
+namespace kv::jobs {
+namespace {
+
+constexpr int kTransparent = 0;  // kWorkingModeNames
+
+std::string ModeName(int mode) {
+  if (mode < 0 || static_cast<std::size_t>(mode) >= gw::kWorkingModeNames.size())
+    return "mode " + std::to_string(mode);
+  return "\"" + std::string(gw::kWorkingModeNames[static_cast<std::size_t>(mode)]) + "\"";
+}
+
+// Setting a mode twice does no harm, so unlike other set commands it may go out again.
+engine::Exchange SetModeExchange(int mode, LinkKind link) {
+  engine::Exchange e =
+      SetExchange("set " + ModeName(mode), gw::WorkingModeFrame(gw::Selection(mode)), link);
+  e.retries = kQueryRetries;
+  return e;
+}
+
+const std::string kMayBeLeft =
+    "the gateway may be left in \"Transparent Mode\" and not answer the control system";
+
+void Restored(ModeOutcome& mode, const engine::ExchangeResult& result) {
+  if (Accepted(result)) {
+    mode.restore = ModeOutcome::Restore::Done;
+    mode.words.clear();
+    return;
+  }
+  mode.restore = ModeOutcome::Restore::Failed;
+  mode.words = (result.good() ? RefusalWords(result) : StatusOf(result).words) + ": " + kMayBeLeft;
+}
+
+struct Guard {
+  engine::Job inner;
+  LinkKind link;
+  std::function<void(const ModeOutcome&)> onMode;
+  ModeOutcome mode;
+  enum class Phase { Query, Switch, Inner, Restore } phase = Phase::Query;
+  std::vector<engine::ExchangeResult> innerResults;
+  // How the inner job ended, once it has.
+  std::optional<engine::JobEnd> innerEnd;
+  std::string innerWords;
+
+  void endInner(engine::JobEnd end, std::string words) {
+    innerEnd = end;
+    innerWords = std::move(words);
+  }
+  std::optional<engine::Exchange> restore() {
+    if (!mode.switched || !mode.found) return std::nullopt;
+    phase = Phase::Restore;
+    return SetModeExchange(*mode.found, link);
+  }
+  std::optional<engine::Exchange> nextInner(const engine::ExchangeResult* previous) {
+    phase = Phase::Inner;
+    std::optional<engine::Exchange> next = inner.next ? inner.next(previous) : std::nullopt;
+    if (next) return next;
+    endInner(engine::JobEnd::Finished, {});
+    return restore();
+  }
+  // The inner job's own policy, which the guard applies so that a failure still restores.
+  bool halts(const engine::ExchangeResult& result) const {
+    const bool bad =
+        result.outcome == engine::Outcome::Garbled || result.outcome == engine::Outcome::Foreign;
+    return (result.outcome == engine::Outcome::NoAnswer && inner.policy.atNoAnswer) ||
+           (bad && inner.policy.atBadReply);
+  }
+
+  std::optional<engine::Exchange> next(const engine::ExchangeResult* previous) {
+    if (!previous) {
+      return QueryExchange("working mode query", gw::SystemQueryFrame(), link,
+                           [this](std::string_view reply) {
+                             const gw::SystemReply r = gw::DecodeSystemReply(reply);
+                             if (!r.valid) return engine::Verdict::foreign("no \"QX\" in it");
+                             mode.found = r.workingMode;
+                             return engine::Verdict::good();
+                           });
+    }
+    switch (phase) {
+      case Phase::Query:
+        if (!previous->good()) {
+          endInner(engine::JobEnd::Halted, StatusOf(*previous).words);
+          return std::nullopt;
+        }
+        if (!mode.found) {
+          endInner(engine::JobEnd::Halted, "working mode query: the reply holds no working mode");
+          return std::nullopt;
+        }
+        if (*mode.found == kTransparent) return nextInner(nullptr);
+        phase = Phase::Switch;
+        mode.switched = true;  // from the moment the frame may go out
+        return SetModeExchange(kTransparent, link);
+      case Phase::Switch:
+        if (Accepted(*previous)) return nextInner(nullptr);
+        if (previous->good()) {  // refused: nothing changed
+          mode.switched = false;
+          endInner(engine::JobEnd::Halted, RefusalWords(*previous));
+          return std::nullopt;
+        }
+        endInner(engine::JobEnd::Halted, StatusOf(*previous).words);
+        return restore();  // unanswered: it may have taken effect
+      case Phase::Inner:
+        if (halts(*previous)) {
+          endInner(engine::JobEnd::Halted, StatusOf(*previous).words);
+          return restore();
+        }
+        return nextInner(previous);
+      case Phase::Restore: Restored(mode, *previous); return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  void result(const engine::ExchangeResult& r) {
+    if (phase != Phase::Inner || innerEnd) return;
+    if (!inner.keepResults) innerResults.clear();
+    innerResults.push_back(r);
+    if (inner.onResult) inner.onResult(r);
+  }
+
+  void done(const engine::JobReport& report) {
+    if (report.end != engine::JobEnd::Finished && !innerEnd) endInner(report.end, report.words);
+    const bool stopped = report.end == engine::JobEnd::Stopped;
+    if (mode.switched && mode.restore == ModeOutcome::Restore::NotNeeded) {
+      if (stopped) {
+        mode.restore = ModeOutcome::Restore::Pending;
+      } else {  // only a link that failed ends the guard before its restore
+        mode.restore = ModeOutcome::Restore::Failed;
+        mode.words = report.words + ": " + kMayBeLeft;
+      }
+    }
+    if (onMode) onMode(mode);
+    if (!inner.onDone) return;
+    engine::JobReport own;
+    own.name = inner.name;
+    own.end = *innerEnd;
+    own.words = innerWords;
+    own.results = std::move(innerResults);
+    own.elapsed = report.elapsed;
+    inner.onDone(own);
+  }
+};
+
+}  // namespace
+
+std::string ModeOutcomeWords(const ModeOutcome& outcome) {
+  if (!outcome.found) return "the gateway's working mode was not read";
+  const std::string was = "the gateway was in " + ModeName(*outcome.found);
+  switch (outcome.restore) {
+    case ModeOutcome::Restore::NotNeeded: return was + ", left as it was";
+    case ModeOutcome::Restore::Done: return was + ", set to \"Transparent Mode\" and back";
+    case ModeOutcome::Restore::Pending: return was + ", to be set back";
+    case ModeOutcome::Restore::Failed: return was + "; not set back: " + outcome.words;
+  }
+  return was;
+}
+
+engine::Job ModeGuardedJob(engine::Job inner, LinkKind link,
+                           std::function<void(const ModeOutcome&)> onMode) {
+  auto guard = std::make_shared<Guard>();
+  guard->inner = std::move(inner);
+  guard->link = link;
+  guard->onMode = std::move(onMode);
+  engine::Job job;
+  job.name = guard->inner.name;
+  job.policy = {.atNoAnswer = false, .atBadReply = false};  // the guard decides
+  job.next = [guard](const engine::ExchangeResult* previous) { return guard->next(previous); };
+  job.onResult = [guard](const engine::ExchangeResult& r) { guard->result(r); };
+  job.onDone = [guard](const engine::JobReport& report) { guard->done(report); };
+  return job;
+}
+
+engine::Job RestoreModeJob(ModeOutcome outcome, LinkKind link,
+                           std::function<void(const ModeOutcome&)> onDone) {
+  auto mode = std::make_shared<ModeOutcome>(std::move(outcome));
+  engine::Job job;
+  job.name = "working mode restore";
+  job.policy = {.atNoAnswer = false, .atBadReply = false};
+  std::vector<engine::Exchange> exchanges;
+  if (mode->found) exchanges.push_back(SetModeExchange(*mode->found, link));
+  job.next = engine::InOrder(std::move(exchanges));
+  job.onDone = [mode, onDone = std::move(onDone)](const engine::JobReport& report) {
+    if (!report.results.empty() && report.end == engine::JobEnd::Finished) {
+      Restored(*mode, report.results.back());
+    } else {
+      mode->restore = ModeOutcome::Restore::Failed;
+      mode->words =
+          (report.words.empty() ? "the mode was not read" : report.words) + ": " + kMayBeLeft;
+    }
+    if (onDone) onDone(*mode);
+  };
+  return job;
+}
+
+}  // namespace kv::jobs

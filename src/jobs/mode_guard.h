@@ -1,0 +1,50 @@
+// The gateway's working mode kept for a job that needs "Transparent Mode" (HART through the
+// gateway): the guard reads the mode, sets "Transparent Mode" only when the gateway is in another,
+// runs the job, and sets the mode it found back at the end, whether the job finished or one of its
+// exchanges failed. While the gateway is in transparent mode it does not answer the control
+// system, so the mode is put back whatever happens.
+//
+// A stop ends an engine's job at once and no frame of it goes out afterwards: the guard's outcome
+// then says that the mode is still to be put back, and the owner runs RestoreModeJob once it has
+// the link (before its own command). Only a link that is gone prevents the restore; the outcome
+// then says that the gateway may be left in transparent mode.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/job.h"
+#include "jobs/link_kind.h"
+
+namespace kv::jobs {
+
+struct ModeOutcome {
+  std::optional<int> found;  // the mode the gateway was in (kWorkingModeNames); empty: not read
+  bool switched = false;  // "Transparent Mode" was set (or may have been: its set went unanswered)
+  enum class Restore {
+    NotNeeded,  // the gateway was in transparent mode already, or nothing was changed
+    Done,       // the mode found was set back and the gateway accepted it
+    Pending,    // the job was stopped before it could: RestoreModeJob does it
+    Failed,     // refused, unanswered, or the link is gone: the gateway may be left in it
+  };
+  Restore restore = Restore::NotNeeded;
+  std::string words;  // Failed: why, in words for the operator
+};
+
+// "the gateway was in "MODBUS_RTU Mode", set to "Transparent Mode" and back", ...
+std::string ModeOutcomeWords(const ModeOutcome& outcome);
+
+// `inner` runs between the switch and the restore: its sequencer, its policy (applied by the
+// guard, which alone decides when the whole job ends), its onResult for its own exchanges. Its
+// onDone gets a report of its own exchanges only (Finished, Halted with the failed exchange's
+// words, or Stopped); when the mode query or the switch fails, inner never runs and its report
+// says Halted with that exchange's words. `onMode` gets the guard's outcome just before.
+engine::Job ModeGuardedJob(engine::Job inner, LinkKind link,
+                           std::function<void(const ModeOutcome&)> onMode);
+
+// Sets the mode a stopped guard found back (outcome.restore == Pending); `onDone` gets the
+// outcome with the restore Done or Failed.
+engine::Job RestoreModeJob(ModeOutcome outcome, LinkKind link,
+                           std::function<void(const ModeOutcome&)> onDone);
+
+}  // namespace kv::jobs
