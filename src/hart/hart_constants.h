@@ -28,4 +28,8 @@ constexpr std::size_t kMaxByteCount = 255;
 // MODBUS reader meets it where the gateway passes the value on.
 constexpr std::uint32_t kNotUsedBits = 0x7FA00000;
 
+// The field device status (a reply's second status byte): the instrument has more to say in
+// command 48.
+constexpr std::uint8_t kMoreStatusAvailableBit = 0x10;
+
 }  // namespace kv::hart

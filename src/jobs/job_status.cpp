@@ -23,6 +23,8 @@ JobStatus StatusOf(const engine::JobReport& report) {
     case engine::JobEnd::Stopped: return {JobStatus::Kind::Stopped, report.words};
     case engine::JobEnd::Halted:
       if (report.results.empty()) return {JobStatus::Kind::BadReply, report.words};
+      // A job that halts itself at an answer it did not want ("ERR") was refused.
+      if (report.results.back().good()) return {JobStatus::Kind::Refused, report.words};
       return {KindOf(report.results.back().outcome), report.words};
   }
   return {};

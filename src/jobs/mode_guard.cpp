@@ -57,6 +57,12 @@ struct Guard {
     innerEnd = end;
     innerWords = std::move(words);
   }
+  // The guard's own exchange that kept the inner job from running stands as its result, so
+  // that the inner job's status tells a refusal from no answer.
+  void failedBefore(const engine::ExchangeResult& result, std::string words) {
+    innerResults = {result};
+    endInner(engine::JobEnd::Halted, std::move(words));
+  }
   std::optional<engine::Exchange> restore() {
     if (!mode.switched || !mode.found) return std::nullopt;
     phase = Phase::Restore;
@@ -90,11 +96,11 @@ struct Guard {
     switch (phase) {
       case Phase::Query:
         if (!previous->good()) {
-          endInner(engine::JobEnd::Halted, StatusOf(*previous).words);
+          failedBefore(*previous, StatusOf(*previous).words);
           return std::nullopt;
         }
         if (!mode.found) {
-          endInner(engine::JobEnd::Halted, "working mode query: the reply holds no working mode");
+          failedBefore(*previous, "working mode query: the reply holds no working mode");
           return std::nullopt;
         }
         if (*mode.found == kTransparent) return nextInner(nullptr);
@@ -105,10 +111,10 @@ struct Guard {
         if (Accepted(*previous)) return nextInner(nullptr);
         if (previous->good()) {  // refused: nothing changed
           mode.switched = false;
-          endInner(engine::JobEnd::Halted, RefusalWords(*previous));
+          failedBefore(*previous, RefusalWords(*previous));
           return std::nullopt;
         }
-        endInner(engine::JobEnd::Halted, StatusOf(*previous).words);
+        failedBefore(*previous, StatusOf(*previous).words);
         return restore();  // unanswered: it may have taken effect
       case Phase::Inner:
         if (halts(*previous)) {

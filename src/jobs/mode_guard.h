@@ -38,7 +38,7 @@ std::string ModeOutcomeWords(const ModeOutcome& outcome);
 // guard, which alone decides when the whole job ends), its onResult for its own exchanges. Its
 // onDone gets a report of its own exchanges only (Finished, Halted with the failed exchange's
 // words, or Stopped); when the mode query or the switch fails, inner never runs and its report
-// says Halted with that exchange's words. `onMode` gets the guard's outcome just before.
+// says Halted with that exchange's words and result. `onMode` gets the guard's outcome just before.
 engine::Job ModeGuardedJob(engine::Job inner, LinkKind link,
                            std::function<void(const ModeOutcome&)> onMode);
 

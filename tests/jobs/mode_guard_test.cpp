@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "jobs/job_status.h"
 #include "support/scripted_gateway.h"
 
 namespace kv::jobs {
@@ -68,6 +69,7 @@ struct GuardRun {
 
 TEST(ModeGuard, SwitchesOnlyWhenNeededAndAlwaysPutsTheFoundModeBack) {
   using R = ModeOutcome::Restore;
+  using K = JobStatus::Kind;
   const struct {
     const char* name;
     int startMode;
@@ -77,6 +79,7 @@ TEST(ModeGuard, SwitchesOnlyWhenNeededAndAlwaysPutsTheFoundModeBack) {
     R restore;
     engine::JobEnd innerEnd;
     std::string innerWords;
+    K kind;
     int endMode;
   } cases[] = {
       {"in MODBUS mode",
@@ -87,6 +90,7 @@ TEST(ModeGuard, SwitchesOnlyWhenNeededAndAlwaysPutsTheFoundModeBack) {
        R::Done,
        engine::JobEnd::Finished,
        "",
+       K::Done,
        1},
       {"already transparent",
        0,
@@ -96,6 +100,7 @@ TEST(ModeGuard, SwitchesOnlyWhenNeededAndAlwaysPutsTheFoundModeBack) {
        R::NotNeeded,
        engine::JobEnd::Finished,
        "",
+       K::Done,
        0},
       {"the inner job fails",
        1,
@@ -105,6 +110,7 @@ TEST(ModeGuard, SwitchesOnlyWhenNeededAndAlwaysPutsTheFoundModeBack) {
        R::Done,
        engine::JobEnd::Halted,
        "step A: no answer (no reply within 3000 ms)",
+       K::NoAnswer,
        1},
       {"the switch is refused",
        1,
@@ -114,6 +120,7 @@ TEST(ModeGuard, SwitchesOnlyWhenNeededAndAlwaysPutsTheFoundModeBack) {
        R::NotNeeded,
        engine::JobEnd::Halted,
        "set \"Transparent Mode\": the gateway answered \"ERR\"",
+       K::Refused,
        1},
       {"the switch is not answered",
        1,
@@ -123,6 +130,7 @@ TEST(ModeGuard, SwitchesOnlyWhenNeededAndAlwaysPutsTheFoundModeBack) {
        R::Done,
        engine::JobEnd::Halted,
        "set \"Transparent Mode\": no answer (no reply within 3000 ms, 2 attempts)",
+       K::NoAnswer,
        1},
       {"the mode cannot be read",
        1,
@@ -132,6 +140,7 @@ TEST(ModeGuard, SwitchesOnlyWhenNeededAndAlwaysPutsTheFoundModeBack) {
        R::NotNeeded,
        engine::JobEnd::Halted,
        "working mode query: no answer (no reply within 3000 ms, 2 attempts)",
+       K::NoAnswer,
        1},
   };
   for (const auto& c : cases) {
@@ -148,6 +157,7 @@ TEST(ModeGuard, SwitchesOnlyWhenNeededAndAlwaysPutsTheFoundModeBack) {
     ASSERT_TRUE(run.inner);
     EXPECT_EQ(run.inner->end, c.innerEnd);
     EXPECT_EQ(run.inner->words, c.innerWords);
+    EXPECT_EQ(StatusOf(*run.inner).kind, c.kind);
   }
 }
 
