@@ -45,6 +45,13 @@ TEST(CodeWords, EachTableNamesItsCodesAndShowsOthersByNumber) {
       {"loop current mode", LoopCurrentModeText, 0, "disabled"},
       {"loop current mode", LoopCurrentModeText, 1, "enabled"},
       {"loop current mode", LoopCurrentModeText, 2, "code 2"},
+      {"device variable", DeviceVariableCodeText, 0, "0"},
+      {"device variable", DeviceVariableCodeText, 243, "243"},
+      {"device variable", DeviceVariableCodeText, 244, "244 (percent of range)"},
+      {"device variable", DeviceVariableCodeText, 245, "245 (loop current)"},
+      {"device variable", DeviceVariableCodeText, 246, "246 (PV)"},
+      {"device variable", DeviceVariableCodeText, 249, "249 (QV)"},
+      {"device variable", DeviceVariableCodeText, 250, "250"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.text(static_cast<std::uint8_t>(c.code)), c.words) << c.table << " " << c.code;
