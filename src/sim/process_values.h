@@ -1,6 +1,7 @@
-// What the field instrument on each channel measures: four slowly moving dynamic variables and
-// the loop current that follows the primary variable. The HART replies and the MODBUS
-// registers both read these, so both sides of the gateway show the same process.
+// What the field instrument on each channel measures (sim/instrument_table.h): four slowly
+// moving dynamic variables and the loop current that follows the primary variable. The HART
+// replies and the MODBUS registers both read these, so both sides of the gateway show the same
+// process.
 #pragma once
 #include <array>
 #include <cstdint>
