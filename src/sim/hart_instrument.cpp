@@ -3,29 +3,25 @@
 #include <cstdint>
 
 #include "codec/big_endian.h"
-#include "codec/ieee754_single.h"
 #include "hart/hart_constants.h"
 #include "hart/hart_frames.h"
-#include "sim/process_values.h"
+#include "hart/long_address.h"
 
 namespace kv::sim {
 namespace {
 
-using hart::kLongReplyDelimiter;
 using hart::kLongRequestDelimiter;
 using hart::kPreambleByte;
-using hart::kShortReplyDelimiter;
 using hart::kShortRequestDelimiter;
 
-constexpr std::uint8_t kMasterBit = 0x80;
-constexpr std::uint8_t kBurstBit = 0x40;
-constexpr std::uint8_t kAddressBits =
-    0x3F;  // the manufacturer id's share of the first address byte
+constexpr std::uint8_t kIdentityCommand = 0;
+constexpr std::uint8_t kPollingAddressBits = 0x3F;  // of a short frame's address byte
 
 struct Request {
   bool longFrame = false;
   std::string_view address;
   std::uint8_t command = 0;
+  std::string_view data;
 };
 
 // Preambles, delimiter, address, command, byte count, data, checksum; bytes after the
@@ -39,7 +35,8 @@ std::optional<Request> ParseRequest(std::string_view bytes) {
   if (delimiter != kShortRequestDelimiter && delimiter != kLongRequestDelimiter) {
     return std::nullopt;
   }
-  const std::size_t addressLength = delimiter == kLongRequestDelimiter ? 5 : 1;
+  const std::size_t addressLength =
+      delimiter == kLongRequestDelimiter ? hart::kLongAddressSize : hart::kShortAddressSize;
   const std::size_t countAt = delimiterAt + 1 + addressLength + 1;
   if (countAt >= bytes.size()) return std::nullopt;
   const std::size_t checksumAt = countAt + 1 + ByteAt(bytes, countAt);
@@ -49,18 +46,23 @@ std::optional<Request> ParseRequest(std::string_view bytes) {
     return std::nullopt;
   }
   return Request{delimiter == kLongRequestDelimiter, bytes.substr(delimiterAt + 1, addressLength),
-                 ByteAt(bytes, countAt - 1)};
+                 ByteAt(bytes, countAt - 1), bytes.substr(countAt + 1, checksumAt - countAt - 1)};
 }
 
+// The long address without the master bit, which any master may set.
 bool IsLongAddressOf(std::string_view address, const hart::HartIdentity& identity) {
-  return (ByteAt(address, 0) & kAddressBits) == (identity.manufacturerId & kAddressBits) &&
-         ByteAt(address, 1) == identity.deviceType && ByteAt(address, 2) == identity.deviceId[0] &&
-         ByteAt(address, 3) == identity.deviceId[1] && ByteAt(address, 4) == identity.deviceId[2];
+  const hart::LongAddress own = hart::LongAddressOf(false, identity);
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    const std::uint8_t sent =
+        i == 0 ? ByteAt(address, 0) & hart::kManufacturerAddressMask : ByteAt(address, i);
+    if (sent != own[i]) return false;
+  }
+  return true;
 }
 
-// Response code and device status, then the command's data.
+// Command 0's data.
 std::string IdentityData(const hart::HartIdentity& identity) {
-  std::string data = {0x00, 0x00};
+  std::string data;
   data += static_cast<char>(0xFE);  // expanded device type follows
   data += static_cast<char>(identity.manufacturerId);
   data += static_cast<char>(identity.deviceType);
@@ -70,27 +72,28 @@ std::string IdentityData(const hart::HartIdentity& identity) {
   return data;
 }
 
-std::string DynamicVariablesData(int channel, double seconds) {
-  const ProcessValues values = ChannelProcessValues(channel, seconds);
-  std::string data = {0x00, 0x00};
-  data += SingleBytes(static_cast<float>(values.loopCurrent));
-  for (std::size_t i = 0; i < values.variables.size(); ++i) {
-    data += static_cast<char>(values.units[i]);
-    data += SingleBytes(static_cast<float>(values.variables[i]));
-  }
-  return data;
-}
-
-std::string ReplyFrame(std::uint8_t delimiter, std::string_view address, std::uint8_t command,
-                       const std::string& data) {
+// The reply to a short frame, which src/hart has no builder for: preambles, 06, the polling
+// address, command, byte count, the two status bytes, data, checksum.
+std::string ShortReplyFrame(std::uint8_t address, std::uint8_t command, std::uint8_t deviceStatus,
+                            const std::string& data) {
   std::string body;
-  body += static_cast<char>(delimiter);
-  body += address;
+  body += static_cast<char>(hart::kShortReplyDelimiter);
+  body += static_cast<char>(address);
   body += static_cast<char>(command);
-  body += static_cast<char>(data.size());
+  body += static_cast<char>(data.size() + 2);
+  body += static_cast<char>(kSuccess);
+  body += static_cast<char>(deviceStatus);
   body += data;
   return std::string(kReplyPreambles, static_cast<char>(kPreambleByte)) + body +
          static_cast<char>(hart::Checksum(body));
+}
+
+// The request's address as the reply echoes it: the master bit kept, the burst bit clear.
+hart::LongAddress EchoedAddress(std::string_view address) {
+  hart::LongAddress echoed{};
+  for (std::size_t i = 0; i < echoed.size(); ++i) echoed[i] = ByteAt(address, i);
+  echoed[0] &= static_cast<std::uint8_t>(~hart::kBurstModeBit);
+  return echoed;
 }
 
 }  // namespace
@@ -104,29 +107,28 @@ hart::HartIdentity InstrumentIdentity(int channel) {
   return identity;
 }
 
-std::optional<std::string> AnswerHartRequest(std::string_view request, int channel,
-                                             double seconds) {
+std::optional<std::string> AnswerHartRequest(std::string_view request, int channel, double seconds,
+                                             Health health) {
   const auto parsed = ParseRequest(request);
   if (!parsed) return std::nullopt;
   const hart::HartIdentity identity = InstrumentIdentity(channel);
+  const std::uint8_t status = DeviceStatus(health);
   if (!parsed->longFrame) {
     // Polling address 0 and, by short frame, only the identity.
     const std::uint8_t address0 = ByteAt(parsed->address, 0);
-    if ((address0 & kAddressBits) != 0 || parsed->command != 0) return std::nullopt;
-    const std::string address(1, static_cast<char>(address0 & kMasterBit));
-    return ReplyFrame(kShortReplyDelimiter, address, 0, IdentityData(identity));
+    if ((address0 & kPollingAddressBits) != 0 || parsed->command != kIdentityCommand)
+      return std::nullopt;
+    return ShortReplyFrame(static_cast<std::uint8_t>(address0 & hart::kPrimaryMasterBit),
+                           kIdentityCommand, status, IdentityData(identity));
   }
   if (!IsLongAddressOf(parsed->address, identity)) return std::nullopt;
-  std::string address(parsed->address);
-  address[0] = static_cast<char>(ByteAt(address, 0) & ~kBurstBit);
-  switch (parsed->command) {
-    case 0: return ReplyFrame(kLongReplyDelimiter, address, 0, IdentityData(identity));
-    case 3:
-      return ReplyFrame(kLongReplyDelimiter, address, 3, DynamicVariablesData(channel, seconds));
-    default:
-      return ReplyFrame(kLongReplyDelimiter, address, parsed->command,
-                        std::string{static_cast<char>(kCommandNotImplemented), 0x00});
-  }
+  const hart::LongAddress address = EchoedAddress(parsed->address);
+  const CommandReply reply =
+      parsed->command == kIdentityCommand
+          ? CommandReply{kSuccess, IdentityData(identity)}
+          : AnswerUniversalCommand(channel, parsed->command, parsed->data, seconds, health);
+  return hart::LongReplyFrame(kReplyPreambles, address, parsed->command, reply.responseCode, status,
+                              reply.data);
 }
 
 }  // namespace kv::sim

@@ -1,21 +1,25 @@
 // The HART field instrument behind each channel, reached in transparent mode. It answers
-// command 0 at polling address 0 and, at its long address, command 0, command 3 and (with
-// "command not implemented") any other command. Requests with a bad checksum are ignored.
+// command 0 at polling address 0 and, at its long address, command 0 and the universal commands
+// of universal_replies.h (any other command: "command not implemented"). Requests to another
+// address, or with a bad checksum, get no answer.
 #pragma once
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "hart/hart_identity.h"
+#include "hart/reply_frames.h"
+#include "sim/instrument_status.h"
+#include "sim/universal_replies.h"
 
 namespace kv::sim {
 
-constexpr int kReplyPreambles = 5;
-constexpr std::uint8_t kCommandNotImplemented = 64;
+constexpr int kReplyPreambles = hart::kDefaultReplyPreambles;
 
 hart::HartIdentity InstrumentIdentity(int channel);
 
 // The reply frame of the instrument on `channel`; empty when it stays silent.
-std::optional<std::string> AnswerHartRequest(std::string_view request, int channel, double seconds);
+std::optional<std::string> AnswerHartRequest(std::string_view request, int channel, double seconds,
+                                             Health health = Health::Good);
 
 }  // namespace kv::sim

@@ -162,8 +162,7 @@ TEST(SimHartInstrument, LongFrameCommandsAtItsAddress) {
     std::uint8_t responseCode;
     std::uint8_t byteCount;
   };
-  const Case cases[] = {
-      {0, 0, 14}, {1, kCommandNotImplemented, 2}, {48, kCommandNotImplemented, 2}};
+  const Case cases[] = {{0, 0, 14}, {1, 0, 7}, {48, 0, 27}, {33, kCommandNotImplemented, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.command));
     Gateway gateway;
