@@ -6,6 +6,7 @@
 #include "sim/command_language.h"
 #include "sim/command_text.h"
 #include "sim/hart_instrument.h"
+#include "sim/instrument_table.h"
 #include "sim/modbus_slave.h"
 #include "sim/registers.h"
 
@@ -37,7 +38,10 @@ Reply Gateway::Handle(std::string_view request, Transport transport, double seco
 Reply Gateway::AnswerFieldSide(std::string_view request, Transport transport,
                                double seconds) const {
   if (state_.system.mode == WorkingMode::Transparent) {
-    return AnswerHartRequest(request, state_.transparentChannel, seconds);
+    const int channel = state_.transparentChannel;
+    const bool failed = instrumentFailed_ && channel == kMalfunctionChannel;
+    return AnswerHartRequest(request, channel, seconds,
+                             failed ? Health::Malfunction : Health::Good);
   }
   const auto registers = HoldingRegisters(state_, seconds);
   return transport == Transport::Serial ? AnswerRtu(request, state_.system.slaveAddress, registers)

@@ -29,11 +29,15 @@ class Gateway {
   // A gateway that refuses every set command: it answers "ERR" and keeps its settings.
   void RefuseSetCommands(bool refuse) { refuseSetCommands_ = refuse; }
 
+  // The instrument on kMalfunctionChannel reports a field device malfunction in every reply.
+  void FailInstrument(bool fail) { instrumentFailed_ = fail; }
+
  private:
   Reply AnswerFieldSide(std::string_view request, Transport transport, double seconds) const;
 
   GatewayState state_;
   bool refuseSetCommands_ = false;
+  bool instrumentFailed_ = false;
 };
 
 }  // namespace kv::sim

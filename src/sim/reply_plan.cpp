@@ -15,7 +15,8 @@ std::string ApplyFault(std::string_view reply, Fault fault) {
       return garbled;
     }
     case Fault::None:
-    case Fault::Refuse:  // the gateway itself refuses; its answer goes out as it is
+    case Fault::Refuse:       // the gateway itself refuses; its answer goes out as it is
+    case Fault::Malfunction:  // so does a failed instrument's
       break;
   }
   return std::string(reply);

@@ -35,6 +35,7 @@ void SendFrom(const std::shared_ptr<Delivery>& delivery, std::size_t index, QObj
 
 Responder::Responder(const Options& options) : options_(options) {
   gateway_.RefuseSetCommands(options.fault == Fault::Refuse);
+  gateway_.FailInstrument(options.fault == Fault::Malfunction);
   clock_.start();
 }
 

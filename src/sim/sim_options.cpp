@@ -3,6 +3,9 @@
 #include <charconv>
 #include <optional>
 
+#include "sim/gateway_state.h"
+#include "sim/instrument_table.h"
+
 namespace kv::sim {
 namespace {
 
@@ -22,6 +25,7 @@ std::optional<Fault> FaultNamed(const std::string& name) {
   if (name == "garble") return Fault::Garble;
   if (name == "truncate") return Fault::Truncate;
   if (name == "refuse") return Fault::Refuse;
+  if (name == "malfunction") return Fault::Malfunction;
   return std::nullopt;
 }
 
@@ -36,6 +40,33 @@ constexpr NumberOption kNumberOptions[] = {
     {"--chunks", &Options::chunks, 1, 64},    {"--chunk-gap", &Options::chunkGapMs, 0, 60000},
     {"--baud", &Options::baud, 300, 4000000}, {"--turnaround", &Options::turnaroundMs, 0, 60000},
 };
+
+std::string ChannelAndTag(int channel) {
+  return "channel " + std::to_string(channel + 1) + " (" + InstrumentOn(channel).tag + ")";
+}
+
+// Which instrument answers what, from the instruments' own table.
+std::string InstrumentsText() {
+  std::string tags;
+  int hart5 = -1;
+  for (int c = 0; c < kChannelCount; ++c) {
+    tags += (c == 0 ? "" : ", ") + std::to_string(c + 1) + " " + InstrumentOn(c).tag;
+    if (InstrumentOn(c).hartRevision < 6) hart5 = c;
+  }
+  std::string text = R"(
+HART instruments (transparent mode), by channel:
+  )" + tags + R"(.
+Each answers command 0 at polling address 0 and at its long address, and at its long
+address the universal commands 1, 2, 3, 7, 8, 9, 12, 13, 14, 15, 16, 20 and 48 with data of
+its own (tag, descriptor, range, long tag, ...); any other command gets response code 64,
+"command not implemented". A request to another address or with a bad checksum gets no
+answer.)";
+  if (hart5 >= 0)
+    text += "\nThe instrument on " + ChannelAndTag(hart5) +
+            R"( is a HART 5 instrument: it lacks commands 7, 9 and 20,
+and its command 48 holds only the six device-specific status bytes.)";
+  return text + "\n";
+}
 
 }  // namespace
 
@@ -67,7 +98,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, bool pseudoTerm
       o.ptyLink = args[++i];
     } else if (arg == "--fault") {
       const auto fault = hasValue ? FaultNamed(args[i + 1]) : std::nullopt;
-      if (!fault) return fail("--fault takes none, silent, garble, truncate or refuse");
+      if (!fault)
+        return fail("--fault takes none, silent, garble, truncate, refuse or malfunction");
       o.fault = *fault;
       ++i;
     } else {
@@ -130,7 +162,12 @@ Replies
                     100 ms read gap)
   --fault MODE      none (default); silent: never reply; garble: corrupt every second
                     byte of each reply; truncate: send only the first half of each reply;
-                    refuse: answer "ERR" to every set command and change nothing
+                    refuse: answer "ERR" to every set command and change nothing;
+                    malfunction: the HART instrument on )" +
+         ChannelAndTag(kMalfunctionChannel) + R"( reports
+                    "field device malfunction" and "more status available" in every
+                    reply, and its command 48 a failed measuring circuit (device-specific
+                    byte 0, bit 0) and "electronic defect" (standardized status 0)
 )" + pacing +
          R"(  --verbose, -v     print every request and reply in hex
   --version         print the version
@@ -142,8 +179,7 @@ factory settings; "QQS#HCS:n#" chooses the channel behind transparent mode (defa
 The MODBUS slave answers function 3 for register addresses 0..79 (40001..40080, ten per
 channel) at the configured slave address (MODBUS TCP also accepts unit id 0 and 255).
 The start-up lines give the bound TCP port)" +
-         (pseudoTerminal ? " and the pseudo-terminal device" : "") + R"(.
-)";
+         (pseudoTerminal ? " and the pseudo-terminal device" : "") + ".\n" + InstrumentsText();
 }
 
 }  // namespace kv::sim

@@ -5,7 +5,7 @@
 
 namespace kv::sim {
 
-enum class Fault { None, Silent, Garble, Truncate, Refuse };
+enum class Fault { None, Silent, Garble, Truncate, Refuse, Malfunction };
 
 struct Options {
   bool help = false;

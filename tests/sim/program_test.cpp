@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include "gateway/channel_frames.h"
+#include "hart/hart_frames.h"
+#include "hart/hart_reply.h"
+
 namespace {
 
 constexpr int kWaitMs = 10000;
@@ -139,6 +143,37 @@ TEST(SimProgram, AtTheLinesPaceThePseudoTerminalStillCarriesWholeReplies) {
     const std::string whole = AskOverTcp(port, "PPPPPP#VAR#");
     ASSERT_NE(whole.find("QV:"), std::string::npos) << whole;
     EXPECT_EQ(AskOverSerial(device, "PPPPPP#VAR#", whole.size()), whole);
+  }
+  process.terminate();
+  EXPECT_TRUE(process.waitForFinished(kWaitMs));
+}
+
+TEST(SimProgram, UnderTheMalfunctionFaultTheThirdInstrumentSaysSo) {
+  App();
+  QProcess process;
+  process.start(QStringLiteral(KV_SIM_PROGRAM),
+                {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--fault"),
+                 QStringLiteral("malfunction")});
+  ASSERT_TRUE(process.waitForStarted(kWaitMs)) << process.errorString().toStdString();
+  int port = 0;
+  std::string device;
+  if (ReadStartup(process, port, device)) {
+    // Five preambles, delimiter, address, command, byte count, 14 bytes, checksum.
+    constexpr std::size_t kCommand0ReplySize = 24;
+    const struct {
+      int channel;
+      std::uint8_t status;
+    } cases[] = {{0, 0x00}, {2, 0x90}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.channel);
+      EXPECT_EQ(AskOverSerial(device, kv::gw::TransparentChannelFrame(c.channel), 2), "OK");
+      const std::string reply =
+          AskOverSerial(device, kv::hart::Command0Frame(6, true), kCommand0ReplySize);
+      // After the last preamble: delimiter, address, command, byte count, the two status bytes.
+      const auto k = kv::hart::FindHartMarker(reply, kv::hart::kShortReplyDelimiter);
+      ASSERT_TRUE(k && *k + 6 < reply.size()) << reply.size() << " bytes";
+      EXPECT_EQ(static_cast<std::uint8_t>(reply[*k + 6]), c.status);
+    }
   }
   process.terminate();
   EXPECT_TRUE(process.waitForFinished(kWaitMs));

@@ -56,6 +56,8 @@ TEST(SimReplyPlan, FaultsDamageTheReplyAsNamed) {
   EXPECT_EQ(ApplyFault(reply, Fault::None), reply);
   EXPECT_EQ(ApplyFault(reply, Fault::Silent), "");
   EXPECT_EQ(ApplyFault(reply, Fault::Truncate), "QV:V1.");
+  // A failed instrument's reply is whole: its status bytes say what is wrong.
+  EXPECT_EQ(ApplyFault(reply, Fault::Malfunction), reply);
 
   const std::string garbled = ApplyFault(reply, Fault::Garble);
   ASSERT_EQ(garbled.size(), reply.size());
@@ -98,6 +100,7 @@ TEST(SimOptions, CommandLinesThatAreUnderstood) {
   EXPECT_EQ(ParseOptions({"--fault", "garble"}).options.fault, Fault::Garble);
   EXPECT_EQ(ParseOptions({"--fault", "silent", "--no-pty"}).options.fault, Fault::Silent);
   EXPECT_EQ(ParseOptions({"--fault", "refuse"}).options.fault, Fault::Refuse);
+  EXPECT_EQ(ParseOptions({"--fault", "malfunction"}).options.fault, Fault::Malfunction);
 }
 
 TEST(SimOptions, CommandLinesThatAreRefused) {
@@ -118,6 +121,14 @@ TEST(SimOptions, CommandLinesThatAreRefused) {
        {"--port", "--no-tcp", "--no-pty", "--pty-link", "--delay", "--chunks", "--chunk-gap",
         "--fault", "--verbose", "--help", "--baud", "--turnaround"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+  // So are the fault modes and which instrument answers what.
+  for (const char* words :
+       {"garble", "truncate", "refuse", "malfunction: the HART instrument on channel 3 (TT-103)",
+        "1 PT-101, 2 FT-102, 3 TT-103, 4 LT-104, 5 FT-105, 6 FT-106, 7 PT-107, 8 LT-108",
+        "1, 2, 3, 7, 8, 9, 12, 13, 14, 15, 16, 20 and 48",
+        "channel 8 (LT-108) is a HART 5 instrument: it lacks commands 7, 9 and 20"}) {
+    EXPECT_NE(help.find(words), std::string::npos) << words;
   }
 }
 
