@@ -46,7 +46,7 @@ void DecodeSlot(DataFields& data, std::size_t slot, std::string_view bytes,
   data.Add(SlotName(slot, " value"), data.SingleText(bytes.substr(3, kSingleSize)),
            UnitWordsOf(s.value));
   data.Add(SlotName(slot, " status"), DeviceVariableStatusText(s.status));
-  values.slots.push_back(s);
+  values.entries.push_back(s);
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ struct DeviceVariableSlot {
 
 struct DeviceVariables {  // command 9
   std::optional<std::uint8_t> extendedStatus;
-  std::vector<DeviceVariableSlot> slots;
+  // Not "slots": Qt takes that word for a keyword.
+  std::vector<DeviceVariableSlot> entries;
   std::optional<std::uint32_t> timeStamp;  // 1/32 ms since midnight
 };
 

@@ -47,7 +47,7 @@ TEST(UniversalValues, ProcessValuesOfCommands1To3) {
 TEST(UniversalValues, SlotsAndTimeStampOfCommand9) {
   const auto values = ValuesOf<DeviceVariables>(test::kCommand9, 9);
   EXPECT_EQ(values.extendedStatus, 0);
-  ASSERT_EQ(values.slots.size(), 2u);
+  ASSERT_EQ(values.entries.size(), 2u);
   const struct {
     int code, classification, unit;
     float value;
@@ -55,10 +55,10 @@ TEST(UniversalValues, SlotsAndTimeStampOfCommand9) {
   } slots[] = {{0, 65, 7, 1.5f, 0xC0}, {246, 64, 32, -40.0f, 0x58}};
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(testing::Message() << "slot " << i + 1);
-    EXPECT_EQ(values.slots[i].variableCode, slots[i].code);
-    EXPECT_EQ(values.slots[i].classification, slots[i].classification);
-    ExpectUnitValue(values.slots[i].value, slots[i].unit, slots[i].value);
-    EXPECT_EQ(values.slots[i].status, slots[i].status);
+    EXPECT_EQ(values.entries[i].variableCode, slots[i].code);
+    EXPECT_EQ(values.entries[i].classification, slots[i].classification);
+    ExpectUnitValue(values.entries[i].value, slots[i].unit, slots[i].value);
+    EXPECT_EQ(values.entries[i].status, slots[i].status);
   }
   // 01:02:03.125 is 3,723,125 ms, 32 counts each.
   EXPECT_EQ(values.timeStamp, 119140000u);
