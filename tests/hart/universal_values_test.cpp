@@ -65,7 +65,7 @@ TEST(UniversalValues, SlotsAndTimeStampOfCommand9) {
 
   const auto truncated = ValuesOf<DeviceVariables>(test::kCommand9Truncated, 9);
   EXPECT_EQ(truncated.extendedStatus, 0x09);
-  EXPECT_EQ(truncated.slots.size(), 1u);
+  EXPECT_EQ(truncated.entries.size(), 1u);
   EXPECT_FALSE(truncated.timeStamp.has_value());
 }
 
