@@ -118,7 +118,7 @@ TEST(UniversalCommands, Command9TellsSlotsFromTheTimeStampByTheLength) {
     const auto reply = DecodeUniversalReply(9, std::string(1 + c.slotBytes, '\0'));
     ASSERT_TRUE(reply.has_value());
     const auto& values = std::get<DeviceVariables>(reply->values);
-    EXPECT_EQ(values.slots.size(), c.slots);
+    EXPECT_EQ(values.entries.size(), c.slots);
     EXPECT_EQ(values.timeStamp.has_value(), c.timeStamp);
     EXPECT_EQ(reply->missing, c.missing);
     EXPECT_EQ(reply->extraBytes, c.extra);
