@@ -28,6 +28,9 @@ constexpr std::size_t kMaxByteCount = 255;
 // MODBUS reader meets it where the gateway passes the value on.
 constexpr std::uint32_t kNotUsedBits = 0x7FA00000;
 
+// The first status byte of a reply: with this bit, a communication error whose other bits name
+// it; without, the command's response code.
+constexpr std::uint8_t kCommunicationError = 0x80;
 // The field device status (a reply's second status byte): the instrument has more to say in
 // command 48.
 constexpr std::uint8_t kMoreStatusAvailableBit = 0x10;

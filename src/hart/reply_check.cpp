@@ -15,8 +15,6 @@
 namespace kv::hart {
 namespace {
 
-constexpr std::uint8_t kCommunicationError = 0x80;
-
 std::string Num(std::size_t value) { return std::to_string(value); }
 
 // "100 ℃ (unit 32)"; a value that is not used shows no unit name.

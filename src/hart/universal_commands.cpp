@@ -4,6 +4,7 @@
 #include <array>
 
 #include "hart/data_fields.h"
+#include "hart/hart_constants.h"
 #include "hart/hart_frames.h"
 #include "hart/reply_check.h"
 #include "hart/universal_decoders.h"
@@ -84,6 +85,12 @@ std::string UniversalResponseText(int command, std::uint8_t code) {
   for (const CommandResponse& r : kCommandResponses)
     if (r.command == command && r.code == code) return r.words;
   return ResponseCodeText(code);
+}
+
+bool IsErrorResponse(int command, std::uint8_t code) {
+  if (code == 0) return false;
+  if (code & kCommunicationError) return true;
+  return !UniversalResponseText(command, code).starts_with("warning");
 }
 
 }  // namespace kv::hart

@@ -65,4 +65,8 @@ std::optional<UniversalReply> DecodeUniversalReply(int command, std::string_view
 // 30 is "warning: command response truncated"); otherwise ResponseCodeText.
 std::string UniversalResponseText(int command, std::uint8_t code);
 
+// Whether the instrument refused the command: a communication error, or a response code other
+// than success that is no warning (the tables' words for a warning begin "warning").
+bool IsErrorResponse(int command, std::uint8_t code);
+
 }  // namespace kv::hart

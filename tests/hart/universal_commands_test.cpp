@@ -83,17 +83,22 @@ TEST(UniversalCommands, ResponseCodesWithTheCommandsOwnMeaning) {
     int command;
     int code;
     const char* words;
+    bool error;  // the instrument refused: a script's exit code says so
   } cases[] = {
-      {9, 30, "warning: command response truncated"},
-      {48, 14, "warning: status bytes mismatch"},
-      {13, 30, "command-specific response code 30"},
-      {9, 8, "warning: update failure"},
-      {48, 64, "command not implemented"},
-      {9, 0x90, "communication error: framing error"},
+      {9, 30, "warning: command response truncated", false},
+      {48, 14, "warning: status bytes mismatch", false},
+      {13, 30, "command-specific response code 30", true},
+      {9, 8, "warning: update failure", false},
+      {48, 64, "command not implemented", true},
+      {9, 0x90, "communication error: framing error", true},
+      {13, 0, "success", false},
+      {15, 16, "access restricted", true},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(UniversalResponseText(c.command, static_cast<std::uint8_t>(c.code)), c.words)
-        << c.command << "/" << c.code;
+  for (const auto& c : cases) {
+    const auto code = static_cast<std::uint8_t>(c.code);
+    EXPECT_EQ(UniversalResponseText(c.command, code), c.words) << c.command << "/" << c.code;
+    EXPECT_EQ(IsErrorResponse(c.command, code), c.error) << c.command << "/" << c.code;
+  }
 }
 
 TEST(UniversalCommands, Command9TellsSlotsFromTheTimeStampByTheLength) {
