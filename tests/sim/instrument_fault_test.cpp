@@ -69,8 +69,8 @@ TEST(SimInstrumentMalfunction, Command48AndCommand9SayWhatFailed) {
   const auto variables =
       ValuesOf<hart::DeviceVariables>(AskInstrument(gateway, identity, 9, Bytes({0, 1})));
   EXPECT_EQ(variables.extendedStatus, 0x0A);
-  ASSERT_EQ(variables.slots.size(), 2u);
-  for (const hart::DeviceVariableSlot& slot : variables.slots)
+  ASSERT_EQ(variables.entries.size(), 2u);
+  for (const hart::DeviceVariableSlot& slot : variables.entries)
     EXPECT_EQ(slot.status >> 6, 0) << "bad";
 }
 

@@ -241,12 +241,12 @@ TEST(SimUniversalCommands, Command9ReadsTheDeviceVariablesAskedFor) {
     const auto read = ValuesOf<hart::DeviceVariables>(check);
     EXPECT_EQ(read.extendedStatus, 0);
     EXPECT_EQ(read.timeStamp, 1192000u) << "37.25 s in 1/32 ms";
-    ASSERT_EQ(read.slots.size(), c.slots.size());
+    ASSERT_EQ(read.entries.size(), c.slots.size());
     ASSERT_EQ(dynamic.variables.size(), 4u);
     for (std::size_t i = 0; i < c.slots.size(); ++i) {
       SCOPED_TRACE(i);
       const SlotExpectation& want = c.slots[i];
-      const hart::DeviceVariableSlot& got = read.slots[i];
+      const hart::DeviceVariableSlot& got = read.entries[i];
       EXPECT_EQ(got.variableCode, want.code);
       EXPECT_EQ(got.classification, want.classification);
       EXPECT_EQ(got.value.unitCode, want.unit);
