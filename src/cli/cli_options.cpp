@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gateway/gateway_config.h"
+#include "hart/universal_commands.h"
 
 namespace kv::cli {
 namespace {
@@ -52,6 +53,14 @@ const std::vector<OptionRow>& OptionRows() {
        "poll: between poll starts (default 1000; 0: as fast as possible)"},
       {{"duration"}, "S", {Command::Poll}, "poll: stop after S seconds"},
       {{"channel"}, "N", {Command::Hart}, "hart: the gateway channel, 1..8 (required)"},
+      {{"command"},
+       "LIST",
+       {Command::Hart},
+       "hart: the universal commands after command 0, such as 13,15,48 (default 3)"},
+      {{"variables"},
+       "LIST",
+       {Command::Hart},
+       "hart: command 9's device variable codes, 1 to 8 of 0..255 (default 0,1,2,3)"},
       {{"json"}, {}, {Command::Hart}, "hart: print JSON"},
       {{"v", "verbose"}, {}, {}, "print every frame sent and every reply on standard error"},
       {{"h", "help"}, {}, {}, "print this help"},
@@ -203,8 +212,41 @@ class Parser {
       const auto channel = Number(parser_.value("channel"), 1, 8);
       if (!channel) return "hart needs --channel N, N from 1 to 8";
       o.channel = *channel - 1;
+      return hartOptions(o);
     }
     return {};
+  }
+
+  QString hartOptions(CliOptions& o) const {
+    if (parser_.isSet("command")) {
+      o.hartCommands.clear();
+      for (const QString& item : parser_.value("command").split(',')) {
+        const auto number = Number(item.trimmed(), 0, 255);
+        if (!number || (*number != 0 && !hart::FindUniversalCommand(*number)))
+          return "--command takes HART commands of " + UniversalCommandList() + ", not \"" + item +
+                 "\"";
+        // Command 0 comes first always: it teaches the address the others go to.
+        if (*number != 0) o.hartCommands.push_back(*number);
+      }
+    }
+    if (parser_.isSet("variables")) {
+      o.hartVariables.clear();
+      const QStringList items = parser_.value("variables").split(',');
+      if (items.size() > 8) return "--variables takes 1 to 8 device variable codes";
+      for (const QString& item : items) {
+        const auto code = Number(item.trimmed(), 0, 255);
+        if (!code) return "--variables takes device variable codes 0..255, such as 0,1,2,3";
+        o.hartVariables.push_back(static_cast<char>(*code));
+      }
+    }
+    return {};
+  }
+
+  static QString UniversalCommandList() {
+    QStringList numbers = {"0"};
+    for (const hart::UniversalCommand& c : hart::UniversalCommands())
+      numbers << QString::number(c.number);
+    return numbers.join(',');
   }
 
   QString pollOptions(CliOptions& o) const {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "jobs/link_kind.h"
 #include "jobs/modbus_job.h"
@@ -38,7 +39,9 @@ struct CliOptions {
   QString config;  // modbus, poll: take the channels' formats and coefficients from this file
   // poll: the channels (all eight unless --channels), the slave, the interval, the bound
   monitor::PollSetup poll;
-  int channel = 0;  // hart: 0-based
+  int channel = 0;                           // hart: 0-based
+  std::vector<int> hartCommands = {3};       // hart: after command 0, in order
+  std::string hartVariables = {0, 1, 2, 3};  // hart: command 9's device variable codes
   bool json = false;
   bool verbose = false;
 };

@@ -1,4 +1,6 @@
-// hart: the instrument on one channel through transparent mode, its identity and variables.
+// hart: the instrument on one channel through transparent mode: its identity (command 0), then
+// the universal commands asked for, each reply as named fields. The gateway's working mode is
+// set to transparent mode for it when needed and put back afterwards.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,8 +10,11 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/interrupt_watch.h"
+#include "hart/hart_frames.h"
 #include "hart/hart_reply.h"
-#include "jobs/hart_job.h"
+#include "hart/universal_commands.h"
+#include "jobs/instruments_job.h"
 
 namespace kv::cli {
 namespace {
@@ -22,10 +27,18 @@ std::string StatusWords(const hart::HartReplyCheck& reply) {
   return words;
 }
 
-void PrintText(int channel, const jobs::HartResult& result, const Console& console) {
-  console.out("HART instrument on channel " + std::to_string(channel + 1) +
+// Command 0 first, then the others as they came.
+std::vector<const hart::HartReplyCheck*> Replies(const jobs::InstrumentReading& reading) {
+  std::vector<const hart::HartReplyCheck*> replies;
+  if (reading.identityReply) replies.push_back(&*reading.identityReply);
+  for (const hart::HartReplyCheck& reply : reading.replies) replies.push_back(&reply);
+  return replies;
+}
+
+void PrintText(const jobs::InstrumentReading& reading, const Console& console) {
+  console.out("HART instrument on channel " + std::to_string(reading.channel + 1) +
               ", through transparent mode");
-  for (const hart::HartReplyCheck* reply : {&*result.identityReply, &*result.variablesReply}) {
+  for (const hart::HartReplyCheck* reply : Replies(reading)) {
     std::size_t width = 0;
     for (const hart::ReplyField& f : reply->fields) width = std::max(width, f.name.size());
     for (const hart::ReplyField& f : reply->fields) {
@@ -37,28 +50,67 @@ void PrintText(int channel, const jobs::HartResult& result, const Console& conso
   }
 }
 
-void PrintJson(int channel, const jobs::HartResult& result, const Console& console) {
-  const hart::HartIdentity& id = *result.identity;
+QJsonObject CommandJson(const hart::HartReplyCheck& reply) {
+  QJsonArray fields;
+  QJsonArray status;
+  for (const std::string& s : reply.statusWords) status.append(Text(s));
+  QJsonObject out{{"command", *reply.command},
+                  {"response", Text(reply.responseWords)},
+                  {"deviceStatus", status}};
+  if (const hart::UniversalCommand* command = hart::FindUniversalCommand(*reply.command))
+    out.insert("name", QString::fromLatin1(command->name));
+  if (reply.universal) {
+    for (const hart::UniversalField& f : reply.universal->fields)
+      fields.append(
+          QJsonObject{{"name", Text(f.name)}, {"value", Text(f.value)}, {"unit", Text(f.unit)}});
+    QJsonArray missing;
+    for (const std::string& m : reply.universal->missing) missing.append(Text(m));
+    if (!missing.isEmpty()) out.insert("missing", missing);
+  } else {
+    for (const hart::ReplyField& f : reply.fields)
+      fields.append(QJsonObject{{"name", Text(f.name)}, {"value", Text(f.value)}});
+  }
+  out.insert("fields", fields);
+  return out;
+}
+
+void PrintJson(const jobs::InstrumentReading& reading, const jobs::ModeOutcome& mode,
+               const Console& console) {
+  const hart::HartIdentity& id = *reading.identity;
   QJsonObject identity{{"manufacturerId", id.manufacturerId},
                        {"deviceType", id.deviceType},
                        {"preamblesRequested", id.preambleCount},
                        {"deviceId", Text(hart::DeviceIdText(id.deviceId)).toInt()}};
-  QJsonArray variables;
-  for (const hart::VariableReading& v : result.variablesReply->variables) {
-    variables.append(QJsonObject{{"name", Text(v.name)},
-                                 {"value", Text(v.value)},
-                                 {"unit", Text(v.unit)},
-                                 {"unitCode", v.unitCode}});
-  }
-  QJsonObject root{{"channel", channel + 1},
+  QJsonObject root{{"channel", reading.channel + 1},
                    {"identity", identity},
-                   {"variables", variables},
-                   {"command0", Text(StatusWords(*result.identityReply))},
-                   {"command3", Text(StatusWords(*result.variablesReply))}};
-  if (result.variablesReply->loopCurrent) {
-    root.insert("loopCurrentMilliamperes", Text(*result.variablesReply->loopCurrent));
+                   {"command0", Text(StatusWords(*reading.identityReply))},
+                   {"workingMode", Text(jobs::ModeOutcomeWords(mode))}};
+  QJsonArray commands;
+  for (const hart::HartReplyCheck& reply : reading.replies) {
+    commands.append(CommandJson(reply));
+    if (*reply.command != 3) continue;
+    // Command 3 as it always stood here.
+    QJsonArray variables;
+    for (const hart::VariableReading& v : reply.variables) {
+      variables.append(QJsonObject{{"name", Text(v.name)},
+                                   {"value", Text(v.value)},
+                                   {"unit", Text(v.unit)},
+                                   {"unitCode", v.unitCode}});
+    }
+    root.insert("variables", variables);
+    root.insert("command3", Text(StatusWords(reply)));
+    if (reply.loopCurrent) root.insert("loopCurrentMilliamperes", Text(*reply.loopCurrent));
   }
+  root.insert("commands", commands);
   console.write(QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString());
+}
+
+// The instrument answered, but refused a command or the line to it failed.
+bool AnsweredWithAnError(const jobs::InstrumentReading& reading) {
+  return std::any_of(
+      reading.replies.begin(), reading.replies.end(), [](const hart::HartReplyCheck& reply) {
+        return reply.responseCode && hart::IsErrorResponse(*reply.command, *reply.responseCode);
+      });
 }
 
 }  // namespace
@@ -69,27 +121,52 @@ int RunHart(const CliOptions& options, const Console& console) {
     console.error(*error);
     return kLinkUnavailable;
   }
-  std::optional<jobs::HartResult> result;
-  session.run(jobs::HartJob(session.kind(), options.channel, nullptr,
-                            [&result](const jobs::HartResult& r) { result = r; }),
-              DeadlineFor(jobs::kHartSteps, 1));
+  jobs::InstrumentPlan plan;
+  plan.channels = {options.channel};
+  plan.commands = options.hartCommands;
+  plan.command9Data = options.hartVariables;
+  plan.moreStatus = false;  // what was asked for, no more
+  std::optional<jobs::InstrumentsResult> result;
+  // The mode query and two mode sets, the channel command, command 0 and the commands asked.
+  const int queries = 2 + static_cast<int>(plan.commands.size());
+  {
+    InterruptWatch interrupt(session);
+    session.run(jobs::InstrumentsJob(plan, session.kind(), hart::kDefaultPreambleSetting, nullptr,
+                                     [&result](const jobs::InstrumentsResult& r) { result = r; }),
+                DeadlineFor(queries, 5));
+  }
   if (!result) {
     console.error("the HART exchange did not start");
     return kNoAnswer;
   }
+  jobs::ModeOutcome mode = result->mode;
+  if (mode.restore == jobs::ModeOutcome::Restore::Pending) {
+    // Stopped (interrupted, or out of time): the gateway must not stay in transparent mode.
+    session.run(jobs::RestoreModeJob(mode, session.kind(),
+                                     [&mode](const jobs::ModeOutcome& m) { mode = m; }),
+                DeadlineFor(0, 2));
+  }
+  if (mode.restore == jobs::ModeOutcome::Restore::Failed ||
+      mode.restore == jobs::ModeOutcome::Restore::Pending) {
+    console.error(jobs::ModeOutcomeWords(mode));
+  } else {
+    console.note(jobs::ModeOutcomeWords(mode));
+  }
   if (!result->status.done()) {
-    std::string words = result->status.words;
-    if (result->status.kind == jobs::JobStatus::Kind::NoAnswer)
-      words += "; the gateway passes HART through in \"Transparent Mode\" only";
-    console.error(words);
+    console.error(result->status.words);
     return ExitCodeOf(result->status);
   }
-  if (options.json) {
-    PrintJson(options.channel, *result, console);
-  } else {
-    PrintText(options.channel, *result, console);
+  const jobs::InstrumentReading& reading = result->instruments.front();
+  if (!reading.status.done()) {
+    console.error(reading.status.words);
+    return ExitCodeOf(reading.status);
   }
-  return kSuccess;
+  if (options.json) {
+    PrintJson(reading, mode, console);
+  } else {
+    PrintText(reading, console);
+  }
+  return AnsweredWithAnError(reading) ? kNotAsWished : kSuccess;
 }
 
 }  // namespace kv::cli

@@ -2,7 +2,6 @@
 // values; the statistics at the end.
 #include <QTimer>
 #include <chrono>
-#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/interrupt_watch.h"
 #include "codec/iso_time.h"
 #include "jobs/register_meaning.h"
 #include "monitor/poll_record.h"
@@ -23,35 +23,6 @@ jobs::TransactionIds& Transactions() {
   static jobs::TransactionIds ids;
   return ids;
 }
-
-// Ctrl+C (or a SIGTERM) ends the polling; the statistics still come.
-volatile std::sig_atomic_t interrupted = 0;
-void OnInterrupt(int) { interrupted = 1; }
-
-class InterruptWatch {
- public:
-  explicit InterruptWatch(LinkSession& session) {
-    interrupted = 0;
-    previousInt_ = std::signal(SIGINT, OnInterrupt);
-    previousTerm_ = std::signal(SIGTERM, OnInterrupt);
-    QObject::connect(&check_, &QTimer::timeout, [&session] {
-      if (interrupted) session.stop("interrupted");
-    });
-    check_.start(kCheckMs);
-  }
-  ~InterruptWatch() {
-    std::signal(SIGINT, previousInt_);
-    std::signal(SIGTERM, previousTerm_);
-  }
-  InterruptWatch(const InterruptWatch&) = delete;
-  InterruptWatch& operator=(const InterruptWatch&) = delete;
-
- private:
-  static constexpr int kCheckMs = 100;
-  QTimer check_;
-  void (*previousInt_)(int) = SIG_DFL;
-  void (*previousTerm_)(int) = SIG_DFL;
-};
 
 // The bound of the polling: every read of every poll may wait for its whole time-out.
 QDeadlineTimer PollDeadline(const monitor::PollSetup& setup) {

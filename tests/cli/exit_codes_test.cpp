@@ -68,6 +68,13 @@ TEST(CliExitCode, ALinkThatCannotBeOpenedIs3AndAWrongCommandLine2) {
       {{"read", "--rs485", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: --rs485 does not belong"},
       {{"hart", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: hart needs --channel N"},
       {{"hart", "--channel", "9", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: hart needs --channel"},
+      {{"hart", "--channel", "1", "--command", "13,4", "--tcp", "127.0.0.1:1"},
+       2,
+       "kv730r-cli: --command takes HART commands of 0,1,2,3,7,8,9,12,13,14,15,16,20,48, not "
+       "\"4\""},
+      {{"hart", "--channel", "1", "--variables", "0,1,2,3,4,5,6,7,8", "--tcp", "127.0.0.1:1"},
+       2,
+       "kv730r-cli: --variables takes 1 to 8 device variable codes"},
       {{"modbus", "--count", "126", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: --count takes"},
       {{"poll", "--count", "2", "--duration", "3", "--tcp", "127.0.0.1:1"},
        2,

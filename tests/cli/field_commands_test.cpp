@@ -56,8 +56,7 @@ TEST_P(CliField, ModbusShowsTheRegistersInTheFormatsOfTheirChannel) {
                                    ? "MODBUS TCP, unit 1, transaction 1: 4 registers from 40001"
                                    : "MODBUS RTU, slave 1: 4 registers from 40001";
     EXPECT_EQ(run.out.rfind(header, 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("formats and coefficients of channel 1 " + c.source),
-              std::string::npos)
+    EXPECT_NE(run.out.find("formats and coefficients of channel 1 " + c.source), std::string::npos)
         << run.out;
     const std::string current = RowOf(run.out, "40001");
     EXPECT_NE(current.find("channel 1  Current     " + c.currentFormat), std::string::npos)
@@ -96,6 +95,41 @@ TEST_P(CliField, HartGivesTheIdentityAndTheFourVariablesOfTheChosenChannel) {
             std::string::npos)
       << text.out;
   EXPECT_NE(text.out.find("  QV  "), std::string::npos) << text.out;
+}
+
+// The field of a command's reply in the JSON, by its name.
+QString FieldOf(const QJsonArray& commands, int command, const QString& name) {
+  for (const QJsonValue& c : commands) {
+    if (c["command"].toInt() != command) continue;
+    for (const QJsonValue& f : c["fields"].toArray())
+      if (f["name"].toString() == name) return f["value"].toString();
+  }
+  return "<no " + name + " in command " + QString::number(command) + ">";
+}
+
+TEST_P(CliField, HartAsksTheCommandsItIsToldAndPutsTheGatewaysModeBack) {
+  ASSERT_EQ(sim.ask(gw::WorkingModeFrame(1)), "OK");
+  const CliRun run =
+      RunCli(QStringList{"hart", "--channel", "1", "--command", "13,15,48", "--json"} + link());
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+  const QJsonArray commands = root["commands"].toArray();
+  ASSERT_EQ(commands.size(), 3) << run.out;
+  EXPECT_EQ(FieldOf(commands, 13, "Tag"), "PT-101");
+  EXPECT_EQ(FieldOf(commands, 13, "Descriptor"), "INLET PRESSURE");
+  EXPECT_EQ(FieldOf(commands, 15, "Upper range value"), "200");
+  EXPECT_EQ(commands[2]["command"].toInt(), 48);
+  EXPECT_EQ(commands[2]["response"].toString(), "success");
+  EXPECT_EQ(root["workingMode"].toString(),
+            "the gateway was in \"MODBUS_RTU Mode\", set to \"Transparent Mode\" and back");
+  EXPECT_NE(sim.ask(gw::SystemQueryFrame()).find("MD:1"), std::string::npos);
+
+  // The HART 5 instrument on channel 8 has no command 20: it answers, with an error.
+  const CliRun refused = RunCli(QStringList{"hart", "--channel", "8", "--command", "20"} + link());
+  EXPECT_EQ(refused.exitCode, 1) << Describe(refused);
+  EXPECT_NE(refused.out.find("command 20: command not implemented"), std::string::npos)
+      << refused.out;
+  EXPECT_NE(sim.ask(gw::SystemQueryFrame()).find("MD:1"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, CliField,
