@@ -5,12 +5,12 @@
 
 namespace kv::cli::test {
 
-CliRun RunCli(const QStringList& arguments, int boundMs) {
+CliRun RunProgram(const QString& program, const QStringList& arguments, int boundMs) {
   QProcess process;
-  process.start(QStringLiteral(KV_CLI_PROGRAM), arguments);
+  process.start(program, arguments);
   CliRun run;
   if (!process.waitForStarted(10000)) {
-    run.err = "kv730r-cli did not start: " + process.errorString().toStdString();
+    run.err = program.toStdString() + " did not start: " + process.errorString().toStdString();
     return run;
   }
   run.finished = process.waitForFinished(boundMs);
@@ -22,6 +22,10 @@ CliRun RunCli(const QStringList& arguments, int boundMs) {
   run.out = process.readAllStandardOutput().toStdString();
   run.err = process.readAllStandardError().toStdString();
   return run;
+}
+
+CliRun RunCli(const QStringList& arguments, int boundMs) {
+  return RunProgram(QStringLiteral(KV_CLI_PROGRAM), arguments, boundMs);
 }
 
 std::string Describe(const CliRun& run) {

@@ -21,6 +21,8 @@ struct CliRun {
   std::string err;
 };
 
+// Runs `program`; it is killed after `boundMs`.
+CliRun RunProgram(const QString& program, const QStringList& arguments, int boundMs);
 // Runs the built kv730r-cli; it is killed after `boundMs`.
 CliRun RunCli(const QStringList& arguments, int boundMs = 60000);
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QStringList>
 
 #include "cli/exit_codes.h"
@@ -25,25 +24,12 @@ const QString kIsolatedNetwork = QStringLiteral(
 // `ms`: how long it ran.
 CliRun InIsolatedNetwork(const QString& script, const QStringList& arguments, int boundMs,
                          qint64* ms = nullptr) {
-  QProcess process;
   QElapsedTimer elapsed;
   elapsed.start();
-  process.start("unshare",
-                QStringList{"-rn", "sh", "-c", kIsolatedNetwork + " && " + script} + arguments);
-  CliRun run;
-  if (!process.waitForStarted(10000)) {
-    run.err = "unshare did not start: " + process.errorString().toStdString();
-    return run;
-  }
-  run.finished = process.waitForFinished(boundMs);
+  const CliRun run = RunProgram(
+      "unshare", QStringList{"-rn", "sh", "-c", kIsolatedNetwork + " && " + script} + arguments,
+      boundMs);
   if (ms) *ms = elapsed.elapsed();
-  if (!run.finished) {
-    process.kill();
-    process.waitForFinished(5000);
-  }
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = process.readAllStandardOutput().toStdString();
-  run.err = process.readAllStandardError().toStdString();
   return run;
 }
 
@@ -61,8 +47,7 @@ TEST(CliConnectTimeout, AConnectionThatNeverCompletesEndsAfterFiveSecondsWithExi
   EXPECT_EQ(run.exitCode, kLinkUnavailable) << Describe(run);
   EXPECT_EQ(run.err, "kv730r-cli: cannot connect to 198.18.0.2:7000: no connection within 5 s\n");
   EXPECT_EQ(run.out, "");
-  // It waited for the connection rather than failing at once. Qt's coarse timers may end a 5 s
-  // wait up to 5% early.
+  // It waited for the connection rather than failing at once.
   EXPECT_GE(ms, 4500) << Describe(run);
 }
 
