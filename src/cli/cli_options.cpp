@@ -8,6 +8,7 @@
 
 #include "gateway/gateway_config.h"
 #include "hart/universal_commands.h"
+#include "hart/variable_codes.h"
 
 namespace kv::cli {
 namespace {
@@ -230,14 +231,9 @@ class Parser {
       }
     }
     if (parser_.isSet("variables")) {
-      o.hartVariables.clear();
-      const QStringList items = parser_.value("variables").split(',');
-      if (items.size() > 8) return "--variables takes 1 to 8 device variable codes";
-      for (const QString& item : items) {
-        const auto code = Number(item.trimmed(), 0, 255);
-        if (!code) return "--variables takes device variable codes 0..255, such as 0,1,2,3";
-        o.hartVariables.push_back(static_cast<char>(*code));
-      }
+      const auto codes = hart::ParseVariableCodes(parser_.value("variables").toStdString());
+      if (!codes) return QStringLiteral("--variables takes ") + hart::kVariableCodesWords;
+      o.hartVariables = *codes;
     }
     return {};
   }

@@ -1,4 +1,4 @@
-// HART request frames in the traffic log's words.
+// HART request frames in the traffic log's words, and the command a request carries.
 #include "hart/frame_words.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +26,21 @@ TEST(HartFrameWords, DescribeTheFramesTheToolSends) {
       {Preambles(1) + Bytes({0x02}), "HART frame"},
       {Preambles(5) + Bytes({0x82, 0xA6, 0x06, 0x01, 0x02}), "HART frame"},
   };
-  for (const auto& [frame, words] : cases) EXPECT_EQ(DescribeFrame(frame), words) << words;
+  for (const auto& [frame, words] : cases) {
+    EXPECT_EQ(DescribeFrame(frame), words) << words;
+    // The command a typed frame carries is the one its words name.
+    const std::optional<std::uint8_t> command = RequestCommand(frame);
+    EXPECT_EQ(command ? "HART command " + std::to_string(*command) : "HART frame", words);
+  }
 }
 
 TEST(HartFrameWords, NoPreamblesOrNothingAfterThemIsNoHartFrame) {
   for (const std::string& frame :
        {Preambles(5), Bytes({0x02, 0x80, 0x00, 0x00, 0x82}), std::string("hello"), std::string()})
+  {
     EXPECT_EQ(DescribeFrame(frame), std::nullopt);
+    EXPECT_EQ(RequestCommand(frame), std::nullopt);
+  }
 }
 
 }  // namespace
