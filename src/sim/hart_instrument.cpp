@@ -6,6 +6,7 @@
 #include "hart/hart_constants.h"
 #include "hart/hart_frames.h"
 #include "hart/long_address.h"
+#include "sim/instrument_table.h"
 
 namespace kv::sim {
 namespace {
@@ -60,14 +61,15 @@ bool IsLongAddressOf(std::string_view address, const hart::HartIdentity& identit
   return true;
 }
 
-// Command 0's data.
-std::string IdentityData(const hart::HartIdentity& identity) {
+// Command 0's data: the instrument's own HART revision, so that a HART 5 instrument says so.
+std::string IdentityData(const hart::HartIdentity& identity, int hartRevision) {
   std::string data;
   data += static_cast<char>(0xFE);  // expanded device type follows
   data += static_cast<char>(identity.manufacturerId);
   data += static_cast<char>(identity.deviceType);
   data += static_cast<char>(identity.preambleCount);
-  data += {0x05, 0x01, 0x01, 0x00, 0x00};  // universal, device, software, hardware revision; flags
+  data += static_cast<char>(hartRevision);  // universal command revision
+  data += {0x01, 0x01, 0x00, 0x00};         // device, software, hardware revision; flags
   for (std::uint8_t b : identity.deviceId) data += static_cast<char>(b);
   return data;
 }
@@ -112,6 +114,7 @@ std::optional<std::string> AnswerHartRequest(std::string_view request, int chann
   const auto parsed = ParseRequest(request);
   if (!parsed) return std::nullopt;
   const hart::HartIdentity identity = InstrumentIdentity(channel);
+  const std::string identityData = IdentityData(identity, InstrumentOn(channel).hartRevision);
   const std::uint8_t status = DeviceStatus(health);
   if (!parsed->longFrame) {
     // Polling address 0 and, by short frame, only the identity.
@@ -119,13 +122,13 @@ std::optional<std::string> AnswerHartRequest(std::string_view request, int chann
     if ((address0 & kPollingAddressBits) != 0 || parsed->command != kIdentityCommand)
       return std::nullopt;
     return ShortReplyFrame(static_cast<std::uint8_t>(address0 & hart::kPrimaryMasterBit),
-                           kIdentityCommand, status, IdentityData(identity));
+                           kIdentityCommand, status, identityData);
   }
   if (!IsLongAddressOf(parsed->address, identity)) return std::nullopt;
   const hart::LongAddress address = EchoedAddress(parsed->address);
   const CommandReply reply =
       parsed->command == kIdentityCommand
-          ? CommandReply{kSuccess, IdentityData(identity)}
+          ? CommandReply{kSuccess, identityData}
           : AnswerUniversalCommand(channel, parsed->command, parsed->data, seconds, health);
   return hart::LongReplyFrame(kReplyPreambles, address, parsed->command, reply.responseCode, status,
                               reply.data);
