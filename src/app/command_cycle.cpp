@@ -23,7 +23,9 @@ void TForm1::RunCommand(const FrameBuilder& build, const CommandOptions& options
   using Shown = CommandOptions::Shown;
   using Route = CommandOptions::Route;
 
-  StopJobForCommand();  // the link is the operator's again, before anything happens
+  // The link is the operator's again before anything happens; while the gateway's mode is
+  // being put back, the command waits for it.
+  if (!TakeLinkFor([this, build, options] { RunCommand(build, options); })) return;
   if (options.displays == Displays::EmptiedFirst) ClearDisplays();
   std::optional<std::string> built = build();
   if (!built) return;  // refused: the builder has told the operator why

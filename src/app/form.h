@@ -25,6 +25,8 @@
 #include "app/widgets/vcl_combo_box.h"
 #include "engine/exchange_engine.h"
 #include "engine/job.h"
+#include "jobs/link_kind.h"
+#include "jobs/mode_guard.h"
 #include "hart/hart_identity.h"
 #include "clock/clock.h"
 #include "link/engine_port.h"
@@ -38,6 +40,7 @@
 
 class CommissioningPage;
 class GatewayPage;
+class InstrumentsPage;
 class LazyPage;
 class MonitorPage;
 
@@ -221,6 +224,10 @@ class TForm1 : public QMainWindow {
   LazyPage* MonitorTab = nullptr;
   MonitorPage* Monitor();  // the page, built now if it was not yet
 
+  // ---- Page "Instruments": the HART instruments behind the channels, built when first shown --
+  LazyPage* InstrumentsTab = nullptr;
+  InstrumentsPage* Instruments();  // the page, built now if it was not yet
+
   // ---- Non-visual parts ------------------------------------------------------------------
   kv::SerialLink& Comm1;
   kv::TcpClient& ClientSocket1;
@@ -340,6 +347,7 @@ class TForm1 : public QMainWindow {
   // ---- Jobs of the exchange engine (link_jobs.cpp) ----------------------------------------
   // The reason a job gives when an operator command on the original pages stopped it.
   static constexpr const char* kStoppedByCommand = "stopped by a command on another page";
+  static constexpr const char* kStoppedByClosing = "stopped: the window is closing";
   // Runs `job` on the link ComboBox2 selects (the serial port when SerialSelected(), else the
   // TCP connection). Until the job ends, the link is the job's: the window's intake sees none
   // of its replies, while the traffic log still records every frame. Any operator command on
@@ -347,10 +355,29 @@ class TForm1 : public QMainWindow {
   // False, and nothing happens, while another job runs.
   bool RunJob(kv::engine::Job job);
   bool JobRunning() const { return Engine.running(); }
-  // Stops the running job with `reason` (its report says so) and gives the link back.
+  // Stops the running job with `reason` (its report says so) and gives the link back. A mode
+  // restore under way is not stopped.
   void StopJob(const std::string& reason);
-  // What every operator command that sends or changes a link does first.
-  void StopJobForCommand();
+  // What every operator command that sends or changes a link does first: stops a running job.
+  // True when the link is the operator's now; false while the gateway's working mode is being
+  // put back, and then `command` runs (through Guard) once that has ended.
+  bool TakeLinkFor(std::function<void()> command);
+  // Puts back the working mode a stopped guarded job left to restore (ModeOutcome::Restore::
+  // Pending): at once, on the window's link; operator commands wait for it, and a restore that
+  // fails is also shown in a message box. `onDone` gets the outcome, Done or Failed.
+  void RestoreMode(const kv::jobs::ModeOutcome& outcome,
+                   std::function<void(const kv::jobs::ModeOutcome&)> onDone);
+  bool Restoring() const { return restoring_; }
+  // The link ComboBox2 selects, for a job; whether it is open or connected; in words: "Serial
+  // Port COM4, 9600 baud, parity None" or "IP Ethernet 127.0.0.1:7000", with "(not open)" or
+  // "(not connected)".
+  kv::jobs::LinkKind JobLink() const;
+  bool LinkOpen() const;
+  QString LinkWords() const;
+
+ protected:
+  // Closing stops a job; the window waits for a mode restore that this starts or that runs.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void buildWindowFrame();
@@ -361,6 +388,7 @@ class TForm1 : public QMainWindow {
   void buildCommissioningPage(const FormDeps& deps);
   void buildGatewayTab();
   void buildMonitorPage(const FormDeps& deps);
+  void buildInstrumentsPage();
   void connectHandlers();
   void takeIn();  // the intake after its wait: dispatch on PendingRequest
   // Sets PendingRequest back to None once its reply is done with; `why` goes to kv.request.
@@ -383,4 +411,6 @@ class TForm1 : public QMainWindow {
   kv::SerialEnginePort serialEnginePort_;
   kv::TcpEnginePort tcpEnginePort_;
   void giveLinkBack();
+  bool restoring_ = false;
+  std::vector<std::function<void()>> afterRestore_;  // operator commands waiting for it
 };

@@ -21,7 +21,7 @@ int ParityOf(int position) { return position >= 0 && position <= 2 ? position : 
 // ---- Serial port ------------------------------------------------------------------------------
 
 void TForm1::Button1Click() {
-  StopJobForCommand();
+  if (!TakeLinkFor([this] { Button1Click(); })) return;
   if (SerialOpen) {
     SerialOpen = false;
     Button1->setText("open");
@@ -64,14 +64,14 @@ void TForm1::Comm1Lost(const std::string& reason) {
 // ---- TCP client -------------------------------------------------------------------------------
 
 void TForm1::Button8Click() {
-  StopJobForCommand();
+  if (!TakeLinkFor([this] { Button8Click(); })) return;
   ClientSocket1.setAddress(Edit2->text().toStdString());
   ClientSocket1.setPort(IntOf(Edit34->text()));
   if (!ClientSocket1.active()) SetSocketActive(true);
 }
 
 void TForm1::Button11Click() {
-  StopJobForCommand();
+  if (!TakeLinkFor([this] { Button11Click(); })) return;
   if (ClientSocket1.active()) SetSocketActive(false);
   Label146->setText("disconnected state");
 }

@@ -60,26 +60,11 @@ GatewayJobRunner::~GatewayJobRunner() {
   if (running()) form_.StopJob(kCancelled);
 }
 
-QString GatewayJobRunner::linkWords() const {
-  if (form_.SerialSelected()) {
-    return QStringLiteral("%1 %2, %3 baud, parity %4%5")
-        .arg(form_.ComboBox2->Text(), form_.SPREALCOM->Text(), form_.ComboBox11->Text(),
-             form_.ComboBox10->Text(),
-             form_.SerialOpen ? QString() : QStringLiteral(" (not open)"));
-  }
-  return QStringLiteral("%1 %2:%3%4")
-      .arg(form_.ComboBox2->Text(), form_.Edit2->text(), form_.Edit34->text(),
-           form_.ClientSocket1.connected() ? QString() : QStringLiteral(" (not connected)"));
-}
+QString GatewayJobRunner::linkWords() const { return form_.LinkWords(); }
 
-bool GatewayJobRunner::linkOpen() const {
-  return form_.SerialSelected() ? form_.SerialOpen : form_.ClientSocket1.connected();
-}
+bool GatewayJobRunner::linkOpen() const { return form_.LinkOpen(); }
 
-// The same choice of link as the window's RunJob makes.
-kv::jobs::LinkKind GatewayJobRunner::linkKind() const {
-  return form_.SerialSelected() ? kv::jobs::LinkKind::Serial : kv::jobs::LinkKind::Tcp;
-}
+kv::jobs::LinkKind GatewayJobRunner::linkKind() const { return form_.JobLink(); }
 
 kv::jobs::ProgressFn GatewayJobRunner::stepper(const QString& task) {
   return [this, task](const kv::jobs::Progress& p) {

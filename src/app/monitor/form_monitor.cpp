@@ -27,9 +27,7 @@ MonitorSources MonitorSourcesOf(TForm1& form) {
   MonitorSources sources;
   sources.runJob = [&form](kv::engine::Job job) { return form.RunJob(std::move(job)); };
   sources.stopJob = [&form](const std::string& reason) { form.StopJob(reason); };
-  sources.link = [&form] {
-    return form.SerialSelected() ? kv::jobs::LinkKind::Serial : kv::jobs::LinkKind::Tcp;
-  };
+  sources.link = [&form] { return form.JobLink(); };
   sources.linkProblem = [&form]() -> std::optional<QString> {
     if (form.SerialSelected() && !form.SerialOpen)
       return QStringLiteral("the serial port is not open: open it on \"System Parameter\"");
