@@ -3,6 +3,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "hart/frame_words.h"
 #include "kv_version.h"
 #include "link/request_kind.h"
 
@@ -49,6 +50,8 @@ void CommissioningPage::appended(const kv::TrafficEntry& entry) {
   if (entry.direction == kv::Direction::Sent) {
     // Only a MODBUS read replaces the request that MODBUS replies are checked against.
     if (auto request = kv::modbus::ParseReadRequest(entry.bytes)) modbusRequest_ = request;
+    // A typed HART frame's reply is read as the reply to the command the frame carried.
+    hartCommand_ = kv::hart::RequestCommand(entry.bytes);
     return;
   }
   switch (entry.pendingRequest) {
@@ -60,8 +63,10 @@ void CommissioningPage::appended(const kv::TrafficEntry& entry) {
       break;
     case kv::RequestKind::HartCommand0: HartReply->showReply(entry.bytes, 0); break;
     case kv::RequestKind::HartCommand3: HartReply->showReply(entry.bytes, 3); break;
-    case kv::RequestKind::None:
     case kv::RequestKind::HartManual:
+      if (hartCommand_) HartReply->showReply(entry.bytes, *hartCommand_);
+      break;
+    case kv::RequestKind::None:
     case kv::RequestKind::Setting:
     case kv::RequestKind::LinkCheck:
     case kv::RequestKind::SystemQuery:

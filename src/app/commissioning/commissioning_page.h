@@ -1,5 +1,5 @@
 // The "Commissioning" page: the traffic log, and the last MODBUS-test and HART replies checked
-// and decoded. It learns of requests and replies from the log alone, so the window's handlers
+// and decoded (a typed HART frame's reply as the reply to the command it carried). It learns of requests and replies from the log alone, so the window's handlers
 // need not know it exists.
 #pragma once
 #include <QLabel>
@@ -32,4 +32,5 @@ class CommissioningPage : public QWidget, private kv::TrafficLog::Listener {
 
   kv::TrafficLog& log_;
   std::optional<kv::modbus::ReadRequest> modbusRequest_;  // the last one sent
+  std::optional<std::uint8_t> hartCommand_;  // of the last frame sent, when it was a HART request
 };

@@ -1,5 +1,5 @@
-// The HART part of the "Commissioning" page: the last reply to command 0 or command 3 checked
-// and in words.
+// The HART part of the "Commissioning" page: the last HART reply checked and in words, with the
+// named fields of command 0 and of every universal command.
 #pragma once
 #include <QGroupBox>
 #include <QTableWidget>
@@ -12,7 +12,7 @@ class HartReplyPanel : public QGroupBox {
   // Two columns: what, and what the reply says about it.
   QTableWidget* HartTable = nullptr;
 
-  // A reply to `command` (0 or 3).
+  // A reply to `command`.
   void showReply(std::string_view reply, int command);
 
  private:
