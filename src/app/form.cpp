@@ -34,6 +34,7 @@ TForm1::TForm1(const FormDeps& deps, QWidget* parent)
   buildCommissioningPage(deps);
   buildGatewayTab();
   buildMonitorPage(deps);
+  buildInstrumentsPage();
   connectHandlers();
   FormCreate();
 }

@@ -15,6 +15,10 @@
 #include "app/frame_words.h"
 #include "app/window_assembly.h"
 #include "codec/hex_display.h"
+#include "hart/hart_frames.h"
+#include "hart/long_address.h"
+#include "hart/packed_ascii.h"
+#include "hart/reply_frames.h"
 #include "link/errors.h"
 #include "link/logging_links.h"
 #include "clock/manual_clock.h"
@@ -341,6 +345,25 @@ TEST_F(PageTest, HartReplyInWords) {
   EXPECT_EQ(none.at(1).rfind("Fault=no reply frame", 0), 0u) << none.at(1);
 }
 
+// A frame typed on "Transparent Mode" carries its own command: its reply reads as that command's.
+TEST_F(PageTest, TypedHartFrameReplyReadsAsItsCommand) {
+  const hart::HartIdentity identity{0x26, 0x06, 5, {1, 2, 3}};
+  sent(hart::LongCommandFrame(6, true, identity, 13));
+  const std::string data =
+      hart::PackAscii("PT-101", 6) + hart::PackAscii("INLET PRESSURE", 12) + Bytes({24, 12, 124});
+  received(RequestKind::HartManual,
+           hart::LongReplyFrame(5, hart::LongAddressOf(true, identity), 13, 0, 0, data));
+  const std::vector<std::string> lines = TableLines(page->HartReply->HartTable);
+  for (const char* line : {"Request=HART command 13", "Command=13", "Tag=PT-101",
+                           "Descriptor=INLET PRESSURE"})
+    EXPECT_TRUE(Contains(lines, line)) << line;
+
+  // Typed bytes that are no request leave the part as it was.
+  sent(Bytes({0xFF, 0xFF, 0x41}));
+  received(RequestKind::HartManual, Command3Reply());
+  EXPECT_EQ(TableLines(page->HartReply->HartTable), lines);
+}
+
 // ---- The traffic log part ---------------------------------------------------------------
 
 TEST_F(PageTest, LogTableFollowsTheLogWithinItsBound) {
@@ -568,7 +591,7 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, SixthPageAfterTheWiringDiagrams) {
-  ASSERT_EQ(form->PageControl1->count(), 8);  // "Gateway" and "Monitor" follow
+  ASSERT_EQ(form->PageControl1->count(), 9);  // "Gateway", "Monitor", "Instruments" follow
   EXPECT_EQ(form->PageControl1->tabText(4), "2-Wiring Diagram");
   EXPECT_EQ(form->PageControl1->tabText(5), "Commissioning");
   EXPECT_EQ(form->PageControl1->widget(5), form->Commissioning);

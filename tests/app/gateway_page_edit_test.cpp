@@ -183,7 +183,7 @@ TEST_F(GatewayPageEditTest, AnEditedReadingStaysOnThePageThroughTheNextRead) {
 
 // Not the page fixture: that one builds the page.
 TEST_F(FormTest, TheGatewayPageIsBuiltOnlyWhenFirstShown) {
-  ASSERT_EQ(form->PageControl1->count(), 8);
+  ASSERT_EQ(form->PageControl1->count(), 9);
   EXPECT_EQ(form->PageControl1->tabText(6), "Gateway");
   EXPECT_EQ(form->Gateway, nullptr);
   auto* tab = dynamic_cast<LazyPage*>(form->PageControl1->widget(6));

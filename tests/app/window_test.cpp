@@ -134,7 +134,7 @@ TEST_F(WindowTest, WindowFrameAndPages) {
   const QStringList titles = {
       "System Parameter", "Transparent Mode", "MODBUS Parameter Configuration",
       "4-Wiring Diagram", "2-Wiring Diagram", "Commissioning",
-      "Gateway",          "Monitor"};
+      "Gateway",          "Monitor",          "Instruments"};
   ASSERT_EQ(form->PageControl1->count(), titles.size());
   for (int i = 0; i < titles.size(); ++i) EXPECT_EQ(form->PageControl1->tabText(i), titles[i]);
   EXPECT_EQ(form->PageControl1->currentIndex(), 0);

@@ -1,0 +1,48 @@
+// The window's "Instruments" page after "Monitor", and what it takes from the window: the link
+// and its jobs, the restore of the gateway's mode, and the preamble setting of "Transparent Mode".
+#include <QMessageBox>
+
+#include "app/form.h"
+#include "app/instruments/instruments_page.h"
+#include "app/widgets/lazy_page.h"
+#include "hart/hart_frames.h"
+
+namespace {
+
+InstrumentsSources InstrumentsSourcesOf(TForm1& form) {
+  InstrumentsSources sources;
+  sources.runJob = [&form](kv::engine::Job job) { return form.RunJob(std::move(job)); };
+  sources.stopJob = [&form](const std::string& reason) { form.StopJob(reason); };
+  sources.restoreMode = [&form](const kv::jobs::ModeOutcome& outcome,
+                                std::function<void(const kv::jobs::ModeOutcome&)> onDone) {
+    form.RestoreMode(outcome, std::move(onDone));
+  };
+  sources.link = [&form] { return form.JobLink(); };
+  sources.linkOpen = [&form] { return form.LinkOpen(); };
+  sources.linkWords = [&form] { return form.LinkWords(); };
+  sources.preambleSetting = [&form]() -> std::optional<int> {
+    bool ok = false;
+    const int n = form.Edit9->text().trimmed().toInt(&ok);
+    if (!ok || !kv::hart::PreambleSettingFits(n)) return std::nullopt;
+    return n;
+  };
+  return sources;
+}
+
+}  // namespace
+
+void TForm1::buildInstrumentsPage() {
+  InstrumentsTab = new LazyPage([this] {
+    auto* page = new InstrumentsPage(InstrumentsSourcesOf(*this), decimalSeparator_);
+    page->confirm = [page](const QString& question) {
+      return QMessageBox::question(page, QStringLiteral("Read instruments"), question) ==
+             QMessageBox::Yes;
+    };
+    return page;
+  });
+  PageControl1->addTab(InstrumentsTab, QStringLiteral("Instruments"));
+}
+
+InstrumentsPage* TForm1::Instruments() {
+  return static_cast<InstrumentsPage*>(InstrumentsTab->content());
+}

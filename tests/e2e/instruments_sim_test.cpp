@@ -1,0 +1,92 @@
+// The "Instruments" page against the gateway simulator, over its pseudo-terminal and over
+// loopback TCP, with the gateway in either working mode at the start: every channel's
+// instrument is read into its row and the gateway is left in the mode it was found in; a
+// command sent from the panel reads as named fields. With KV_SHOTS_DIR set, the window is
+// grabbed on the page.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <tuple>
+
+#include "app/instruments/instruments_page.h"
+#include "app/widgets/lazy_page.h"
+#include "e2e/sim_window_fixture.h"
+#include "gateway/system_frames.h"
+#include "support/wait_until.h"
+
+namespace kv::test {
+namespace {
+
+constexpr int kModbusMode = 1;
+constexpr int kTransparentMode = 0;
+constexpr int kReadWaitMs = 30000;
+
+class InstrumentsSimTest : public SimWindowTest,
+                           public ::testing::WithParamInterface<std::tuple<Link, int>> {
+ protected:
+  void shoot() {
+    const QString shots = qEnvironmentVariable("KV_SHOTS_DIR");
+    if (shots.isEmpty()) return;
+    QDir().mkpath(shots);
+    const QString name = QString("instruments-%1-%2.png")
+                             .arg(std::get<0>(GetParam()) == Link::Serial ? "serial" : "tcp")
+                             .arg(std::get<1>(GetParam()));
+    form->grab().save(QDir(shots).filePath(name));
+  }
+};
+
+TEST_P(InstrumentsSimTest, ReadsEveryInstrumentAndLeavesTheModeAsFound) {
+  const auto [link, startMode] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startSimulator());
+  ASSERT_EQ(sim.ask(gw::WorkingModeFrame(startMode)), "OK");
+  ASSERT_NO_FATAL_FAILURE(openLink(link));
+
+  form->resize(1280, 800);
+  form->show();
+  form->PageControl1->setCurrentWidget(form->InstrumentsTab);
+  InstrumentsPage* page = form->Instruments();
+  QStringList questions;
+  page->confirm = [&](const QString& question) {
+    questions << question;
+    return true;
+  };
+  page->InstrumentsRead->click();
+  ASSERT_EQ(questions.size(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return !page->running() && !form->Restoring(); }, kReadWaitMs))
+      << page->InstrumentsStatus->text().toStdString();
+  EXPECT_EQ(page->InstrumentsStatus->text().toStdString(), "read: 8 of 8 instruments answered");
+  const char* tags[] = {"PT-101", "FT-102", "TT-103", "LT-104",
+                        "FT-105", "FT-106", "PT-107", "LT-108"};
+  for (int c = 0; c < 8; ++c)
+    EXPECT_EQ(page->InstrumentsTable->item(c, InstrumentsPage::kTag)->text().toStdString(),
+              tags[c]);
+  EXPECT_EQ(sim.ask("QQQ#QX#").find("MD:" + std::to_string(startMode) + "#") != std::string::npos,
+            true)
+      << sim.ask("QQQ#QX#");
+
+  // One command from the panel: the instrument's long tag.
+  CommandPanel* panel = page->Command;
+  panel->InstrumentChannel->setCurrentIndex(1);
+  panel->InstrumentCommand->setCurrentIndex(panel->InstrumentCommand->findData(20));
+  panel->InstrumentSend->click();
+  ASSERT_TRUE(WaitUntil([&] { return !page->running() && !form->Restoring(); }, kReadWaitMs));
+  QStringList rows;
+  for (int r = 0; r < panel->InstrumentReply->rowCount(); ++r)
+    rows << panel->InstrumentReply->item(r, 0)->text() + "=" +
+                panel->InstrumentReply->item(r, 1)->text();
+  EXPECT_TRUE(rows.contains("Long tag=FT-102 discharge flow, pump 1"))
+      << rows.join(" | ").toStdString();
+  shoot();
+
+  // The window's own commands work on the link again.
+  ASSERT_NO_FATAL_FAILURE(press(form->Button23));
+  EXPECT_NE(memo().find("MD:" + std::to_string(startMode)), std::string::npos) << shown();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, InstrumentsSimTest,
+    ::testing::Combine(::testing::ValuesIn(LinksHere(Link::Serial, Link::Tcp)),
+                       ::testing::Values(kModbusMode, kTransparentMode)));
+
+}  // namespace
+}  // namespace kv::test
