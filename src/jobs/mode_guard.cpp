@@ -21,16 +21,16 @@ std::string ModeName(int mode) {
   return "\"" + std::string(gw::kWorkingModeNames[static_cast<std::size_t>(mode)]) + "\"";
 }
 
-// Setting a mode twice does no harm, so unlike other set commands it may go out again.
-engine::Exchange SetModeExchange(int mode, LinkKind link) {
-  engine::Exchange e =
-      SetExchange("set " + ModeName(mode), gw::WorkingModeFrame(gw::Selection(mode)), link);
-  e.retries = kQueryRetries;
-  return e;
-}
-
 const std::string kMayBeLeft =
     "the gateway may be left in \"Transparent Mode\" and not answer the control system";
+// When it was found in transparent mode, an inner job that switched modes may have left it in
+// another.
+const std::string kMayBeLeftElsewhere =
+    "the gateway may be left in another mode than \"Transparent Mode\"";
+
+const std::string& MayBeLeft(const ModeOutcome& mode) {
+  return mode.found == kTransparent ? kMayBeLeftElsewhere : kMayBeLeft;
+}
 
 void Restored(ModeOutcome& mode, const engine::ExchangeResult& result) {
   if (Accepted(result)) {
@@ -39,13 +39,15 @@ void Restored(ModeOutcome& mode, const engine::ExchangeResult& result) {
     return;
   }
   mode.restore = ModeOutcome::Restore::Failed;
-  mode.words = (result.good() ? RefusalWords(result) : StatusOf(result).words) + ": " + kMayBeLeft;
+  mode.words =
+      (result.good() ? RefusalWords(result) : StatusOf(result).words) + ": " + MayBeLeft(mode);
 }
 
 struct Guard {
   engine::Job inner;
   LinkKind link;
   std::function<void(const ModeOutcome&)> onMode;
+  bool innerSwitchesMode = false;
   ModeOutcome mode;
   enum class Phase { Query, Switch, Inner, Restore } phase = Phase::Query;
   std::vector<engine::ExchangeResult> innerResults;
@@ -69,6 +71,7 @@ struct Guard {
     return SetModeExchange(*mode.found, link);
   }
   std::optional<engine::Exchange> nextInner(const engine::ExchangeResult* previous) {
+    if (innerSwitchesMode) mode.switched = true;  // whatever the mode found, it is set back
     phase = Phase::Inner;
     std::optional<engine::Exchange> next = inner.next ? inner.next(previous) : std::nullopt;
     if (next) return next;
@@ -142,7 +145,7 @@ struct Guard {
         mode.restore = ModeOutcome::Restore::Pending;
       } else {  // only a link that failed ends the guard before its restore
         mode.restore = ModeOutcome::Restore::Failed;
-        mode.words = report.words + ": " + kMayBeLeft;
+        mode.words = report.words + ": " + MayBeLeft(mode);
       }
     }
     if (onMode) onMode(mode);
@@ -164,16 +167,27 @@ std::string ModeOutcomeWords(const ModeOutcome& outcome) {
   const std::string was = "the gateway was in " + ModeName(*outcome.found);
   switch (outcome.restore) {
     case ModeOutcome::Restore::NotNeeded: return was + ", left as it was";
-    case ModeOutcome::Restore::Done: return was + ", set to \"Transparent Mode\" and back";
+    case ModeOutcome::Restore::Done:
+      return was + (*outcome.found == kTransparent ? ", set back to it"
+                                                   : ", set to \"Transparent Mode\" and back");
     case ModeOutcome::Restore::Pending: return was + ", to be set back";
     case ModeOutcome::Restore::Failed: return was + "; not set back: " + outcome.words;
   }
   return was;
 }
 
+engine::Exchange SetModeExchange(int mode, LinkKind link) {
+  engine::Exchange e =
+      SetExchange("set " + ModeName(mode), gw::WorkingModeFrame(gw::Selection(mode)), link);
+  e.retries = kQueryRetries;
+  return e;
+}
+
 engine::Job ModeGuardedJob(engine::Job inner, LinkKind link,
-                           std::function<void(const ModeOutcome&)> onMode) {
+                           std::function<void(const ModeOutcome&)> onMode,
+                           bool innerSwitchesMode) {
   auto guard = std::make_shared<Guard>();
+  guard->innerSwitchesMode = innerSwitchesMode;
   guard->inner = std::move(inner);
   guard->link = link;
   guard->onMode = std::move(onMode);
@@ -201,7 +215,7 @@ engine::Job RestoreModeJob(ModeOutcome outcome, LinkKind link,
     } else {
       mode->restore = ModeOutcome::Restore::Failed;
       mode->words =
-          (report.words.empty() ? "the mode was not read" : report.words) + ": " + kMayBeLeft;
+          (report.words.empty() ? "the mode was not read" : report.words) + ": " + MayBeLeft(*mode);
     }
     if (onDone) onDone(*mode);
   };

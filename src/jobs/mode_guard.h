@@ -39,8 +39,17 @@ std::string ModeOutcomeWords(const ModeOutcome& outcome);
 // onDone gets a report of its own exchanges only (Finished, Halted with the failed exchange's
 // words, or Stopped); when the mode query or the switch fails, inner never runs and its report
 // says Halted with that exchange's words and result. `onMode` gets the guard's outcome just before.
+//
+// `innerSwitchesMode`: the inner job sets working modes itself (a loop check reads the registers
+// in MODBUS mode between its HART readings), so the mode found is set back at the end even when
+// the gateway was in "Transparent Mode" already.
 engine::Job ModeGuardedJob(engine::Job inner, LinkKind link,
-                           std::function<void(const ModeOutcome&)> onMode);
+                           std::function<void(const ModeOutcome&)> onMode,
+                           bool innerSwitchesMode = false);
+
+// The frame exchange that sets `mode` (kWorkingModeNames); it may go out again, since setting a
+// mode twice does no harm.
+engine::Exchange SetModeExchange(int mode, LinkKind link);
 
 // Sets the mode a stopped guard found back (outcome.restore == Pending); `onDone` gets the
 // outcome with the restore Done or Failed.

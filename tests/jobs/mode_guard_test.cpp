@@ -225,5 +225,24 @@ TEST(ModeGuard, OnlyALinkThatIsGoneOrARefusalLeavesTheGatewayInTransparentMode) 
             "answer the control system");
 }
 
+// An inner job that sets modes itself (a loop check's MODBUS read) is followed by the mode found,
+// even when that was transparent mode and the guard had nothing to switch.
+TEST(ModeGuard, AnInnerJobThatSwitchesModesIsFollowedByTheModeFound) {
+  ModeGateway device;
+  device.mode = 0;
+  test::ScriptedGateway wire(device.script());
+  std::optional<ModeOutcome> mode;
+  engine::Job inner;
+  inner.name = "loop check";
+  inner.next = engine::InOrder({SetModeExchange(1, LinkKind::Tcp), Step("A")});
+  wire.run(ModeGuardedJob(std::move(inner), LinkKind::Tcp,
+                          [&mode](const ModeOutcome& m) { mode = m; }, true));
+  EXPECT_EQ(wire.framesSent(), (std::vector<std::string>{kQuery, kToModbus, "A", kToTransparent}));
+  EXPECT_EQ(device.mode, 0);
+  ASSERT_TRUE(mode);
+  EXPECT_EQ(mode->restore, ModeOutcome::Restore::Done);
+  EXPECT_EQ(ModeOutcomeWords(*mode), "the gateway was in \"Transparent Mode\", set back to it");
+}
+
 }  // namespace
 }  // namespace kv::jobs
