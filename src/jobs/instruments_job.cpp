@@ -102,6 +102,12 @@ struct Reading {
                                 ? JobStatus{JobStatus::Kind::Refused, RefusalWords(*previous)}
                                 : StatusOf(*previous));
         }
+        if (const auto known = plan.identities.find(plan.channels[channelAt]);
+            known != plan.identities.end()) {
+          current().identity = known->second;
+          stepNo += 1;  // command 0's step, not needed
+          return nextCommand();
+        }
         step = Step::Identity;
         const std::string name = where() + " HART command 0";
         progress(name);
@@ -139,25 +145,39 @@ InstrumentPlan InstrumentsReadPlan(std::vector<int> channels) {
 
 int PlannedSteps(const InstrumentPlan& plan) { return 2 + static_cast<int>(plan.commands.size()); }
 
-engine::Job InstrumentsJob(InstrumentPlan plan, LinkKind link, int preambleSetting,
-                           ProgressFn onProgress, InstrumentsDone onDone) {
+engine::Job UnguardedInstrumentsJob(InstrumentPlan plan, LinkKind link, int preambleSetting,
+                                    ProgressFn onProgress, InstrumentsDone onDone) {
   auto reading = std::make_shared<Reading>();
   reading->plan = std::move(plan);
   reading->link = link;
   reading->preambles = preambleSetting;
   reading->onProgress = std::move(onProgress);
-  engine::Job inner;
-  inner.name = "instrument read";
-  inner.policy = {.atNoAnswer = false, .atBadReply = false};  // a silent channel is noted
-  inner.next = [reading](const engine::ExchangeResult* previous) {
+  engine::Job job;
+  job.name = "instrument read";
+  job.policy = {.atNoAnswer = false, .atBadReply = false};  // a silent channel is noted
+  job.next = [reading](const engine::ExchangeResult* previous) {
     return reading->next(previous);
   };
-  inner.onDone = [reading, onDone = std::move(onDone)](const engine::JobReport& report) {
+  job.onDone = [reading, onDone = std::move(onDone)](const engine::JobReport& report) {
     reading->result.status = StatusOf(report);
     if (onDone) onDone(reading->result);
   };
+  return job;
+}
+
+engine::Job InstrumentsJob(InstrumentPlan plan, LinkKind link, int preambleSetting,
+                           ProgressFn onProgress, InstrumentsDone onDone) {
+  // The guard tells its outcome before the inner job's report, which carries it.
+  auto mode = std::make_shared<ModeOutcome>();
+  engine::Job inner = UnguardedInstrumentsJob(
+      std::move(plan), link, preambleSetting, std::move(onProgress),
+      [mode, onDone = std::move(onDone)](const InstrumentsResult& result) {
+        InstrumentsResult withMode = result;
+        withMode.mode = *mode;
+        if (onDone) onDone(withMode);
+      });
   return ModeGuardedJob(std::move(inner), link,
-                        [reading](const ModeOutcome& mode) { reading->result.mode = mode; });
+                        [mode](const ModeOutcome& outcome) { *mode = outcome; });
 }
 
 }  // namespace kv::jobs

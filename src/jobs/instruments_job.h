@@ -5,6 +5,7 @@
 // noted and the next channel goes on; the gateway's mode is put back at the end.
 #pragma once
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct InstrumentPlan {
   std::vector<int> commands = {13, 15, 3};
   std::string command9Data;  // command 9's device variable codes, one byte each
   bool moreStatus = true;    // command 48 when a reply says "more status available"
+  // Instruments whose identity is known already (by channel): command 0 is not asked again.
+  std::map<int, hart::HartIdentity> identities;
 };
 
 // The instrument read as "Read instruments" on the Instruments page does.
@@ -56,5 +59,10 @@ int PlannedSteps(const InstrumentPlan& plan);
 // `preambleSetting`: n + 1 preambles go out before each HART request.
 engine::Job InstrumentsJob(InstrumentPlan plan, LinkKind link, int preambleSetting,
                            ProgressFn onProgress, InstrumentsDone onDone);
+
+// The same read without the mode guard, for a job that keeps the mode itself (the loop check):
+// the gateway must be in "Transparent Mode" already. The result's mode stays unread.
+engine::Job UnguardedInstrumentsJob(InstrumentPlan plan, LinkKind link, int preambleSetting,
+                                    ProgressFn onProgress, InstrumentsDone onDone);
 
 }  // namespace kv::jobs

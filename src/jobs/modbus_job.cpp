@@ -19,9 +19,8 @@ engine::Verdict ReadVerdict(const modbus::ReadReplyCheck& check) {
   return engine::Verdict::garbled(check.problems.front().words);
 }
 
-engine::Job ModbusReadJob(LinkKind link, const ModbusRead& read, TransactionIds& ids,
-                          ModbusDone onDone) {
-  auto result = std::make_shared<ModbusReadResult>();
+engine::Exchange ModbusReadExchange(LinkKind link, const ModbusRead& read, TransactionIds& ids,
+                                    const std::shared_ptr<ModbusReadResult>& into) {
   engine::Exchange e;
   e.name = "MODBUS read";
   if (link == LinkKind::Serial) {
@@ -33,13 +32,20 @@ engine::Job ModbusReadJob(LinkKind link, const ModbusRead& read, TransactionIds&
   }
   e.quietGap = QuietGapOf(link);
   e.retries = kQueryRetries;  // a read changes nothing: it may go out again
-  result->request = *modbus::ParseReadRequest(e.frame);
-  e.decode = [result](std::string_view reply) {
+  into->request = *modbus::ParseReadRequest(e.frame);
+  e.decode = [result = into](std::string_view reply) {
     modbus::ReadReplyCheck check = modbus::CheckReadReply(result->request, reply);
     engine::Verdict verdict = ReadVerdict(check);
     if (verdict.kind == engine::Verdict::Kind::Good) result->reply = std::move(check);
     return verdict;
   };
+  return e;
+}
+
+engine::Job ModbusReadJob(LinkKind link, const ModbusRead& read, TransactionIds& ids,
+                          ModbusDone onDone) {
+  auto result = std::make_shared<ModbusReadResult>();
+  engine::Exchange e = ModbusReadExchange(link, read, ids, result);
 
   engine::Job job;
   job.name = "MODBUS read";

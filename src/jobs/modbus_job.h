@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,11 @@ using ModbusDone = std::function<void(const ModbusReadResult&)>;
 // The engine's verdict on a read's reply: well formed (an exception reply too) is good; the
 // reply of another slave, function or transaction is foreign; anything else wrong is garbled.
 engine::Verdict ReadVerdict(const modbus::ReadReplyCheck& check);
+
+// The read as one exchange whose good reply lands in `into` (request set here); a TCP request
+// takes the next id of `ids` now.
+engine::Exchange ModbusReadExchange(LinkKind link, const ModbusRead& read, TransactionIds& ids,
+                                    const std::shared_ptr<ModbusReadResult>& into);
 
 // A TCP request takes the next id of `ids` when the job is made.
 engine::Job ModbusReadJob(LinkKind link, const ModbusRead& read, TransactionIds& ids,

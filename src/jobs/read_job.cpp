@@ -105,4 +105,11 @@ engine::Job ChannelsReadJob(LinkKind link, std::vector<int> channels, ProgressFn
                     std::move(onDone));
 }
 
+std::vector<engine::Exchange> SettingsQueries(LinkKind link, const std::vector<int>& channels,
+                                              std::shared_ptr<ReadResult> into) {
+  std::vector<engine::Exchange> exchanges = {ExchangeOf(SystemQuery(), link, into)};
+  for (int c : channels) exchanges.push_back(ExchangeOf(ChannelQuery(c), link, into));
+  return exchanges;
+}
+
 }  // namespace kv::jobs

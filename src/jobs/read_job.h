@@ -4,6 +4,7 @@
 // does not read (no marker) is noted and the read goes on.
 #pragma once
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/job.h"
@@ -37,5 +38,10 @@ engine::Job ReadJob(LinkKind link, ProgressFn onProgress, ReadDone onDone);
 // mean. The result's other settings stay unknown.
 engine::Job ChannelsReadJob(LinkKind link, std::vector<int> channels, ProgressFn onProgress,
                             ReadDone onDone);
+
+// The system query and the given channels' queries, as exchanges that fill `into` as their
+// replies come, for a job that reads these settings among other things.
+std::vector<engine::Exchange> SettingsQueries(LinkKind link, const std::vector<int>& channels,
+                                              std::shared_ptr<ReadResult> into);
 
 }  // namespace kv::jobs
