@@ -1,0 +1,81 @@
+// The loop check's verdict on one channel: does what the control system reads from the
+// gateway's registers equal what the instrument measures? Each value the channel publishes (the
+// loop current and variables 1-4, read as PV, SV, TV and QV of command 3) is decoded in the
+// channel's data format, divided by its coefficient (modbus::MeasuredValue), and compared with the
+// interval spanned by two HART readings, one before the registers were read and one after, so
+// that a value that moves meanwhile still passes. A value that does not match is tried in the
+// ways a setting could be wrong, and the one that matches is named as the likely cause.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gateway/gateway_config.h"
+#include "hart/universal_values.h"
+#include "modbus/register_values.h"
+
+namespace kv::loopcheck {
+
+struct Tolerances {
+  double pvPercentOfSpan = 0.1;  // of the range command 15 gives (upper - lower range value)
+  double otherPercent = 0.1;     // of the larger magnitude of the two values compared
+  double loopCurrentMa = 0.02;
+};
+
+enum class Verdict { Pass, Mismatch, NoHartAnswer, NoModbusAnswer, NotEnabled };
+// "pass", "mismatch", "no HART answer", "no MODBUS answer", "not enabled"
+const char* VerdictText(Verdict verdict);
+
+// What HART said of one channel's instrument: command 3 twice, command 15's range.
+struct HartSide {
+  std::optional<hart::DynamicVariables> before;  // command 3 before the registers were read
+  std::optional<hart::DynamicVariables> after;   // and after
+  std::optional<float> lowerRange, upperRange;   // command 15
+};
+
+// One value the channel publishes, where the other channels' HART values are compared too (a
+// register holding another channel's value points at the wrong channel or instrument type).
+struct OtherValue {
+  std::string words;  // "channel 3 PV"
+  double low = 0, high = 0;
+};
+
+struct ValueCheck {
+  int valueIndex = 0;  // 0 the loop current, 1-4 variables 1-4
+  std::string name;    // "Loop current", "Variable 1 (PV)"
+  bool compared = false;
+  bool pass = false;
+  std::optional<double> hartLow, hartHigh;  // the interval of the HART readings
+  std::uint8_t unitCode = 0;                // HART's unit for it (mA for the loop current)
+  std::string unit;                         // "bar", "mA"
+  std::optional<double> modbus;             // the register value, divided by the coefficient
+  double tolerance = 0;
+  double difference = 0;  // compared: from the interval to the register value (0 inside it)
+  // Not compared: why ("not used on both sides", "the instrument does not send it", "format
+  // unknown"); a mismatch: the likely cause when one is found, else empty.
+  std::string words;
+};
+
+struct ChannelCheck {
+  int channel = 0;  // 0-based
+  Verdict verdict = Verdict::Pass;
+  std::string words;  // "pass", "mismatch: Variable 2 (SV) ...", "no HART answer: ..."
+  std::vector<ValueCheck> values;
+};
+
+// `registers`: the channel's ten registers; `others`: values of other channels (and of this
+// one's other variables) that a misplaced register could hold.
+ChannelCheck CompareChannel(int channel, const gw::ChannelConfig& settings, const HartSide& hart,
+                            const std::array<std::uint16_t, modbus::kRegistersPerChannel>& registers,
+                            const Tolerances& tolerances,
+                            const std::vector<OtherValue>& others = {});
+
+// "Loop current", "Variable 1 (PV)", ... "Variable 4 (QV)"
+std::string ValueWords(int valueIndex);
+
+// The interval of value `valueIndex` (0 the loop current) across the HART readings that hold it.
+std::optional<std::pair<double, double>> HartInterval(const HartSide& hart, int valueIndex);
+
+}  // namespace kv::loopcheck
