@@ -14,11 +14,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_options.h"
 #include "app/launcher.h"
+#include "app/loop_check_record.h"
 #include "app/message_sink.h"
 #include "app/widgets/click_label.h"
 #include "app/widgets/filtered_edit.h"
@@ -227,6 +229,8 @@ class TForm1 : public QMainWindow {
   // ---- Page "Instruments": the HART instruments behind the channels, built when first shown --
   LazyPage* InstrumentsTab = nullptr;
   InstrumentsPage* Instruments();  // the page, built now if it was not yet
+  // The last loop check that page ran, for the "Gateway" page's report.
+  std::optional<LoopCheckRecord> LastLoopCheck;
 
   // ---- Non-visual parts ------------------------------------------------------------------
   kv::SerialLink& Comm1;
