@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "sim/process_values.h"
+
 namespace kv::sim {
 namespace {
 
@@ -36,6 +38,17 @@ constexpr Instrument kInstruments[] = {
      "", 0, 4, {310108, -250, 250, 5}, 100108},
 };
 // clang-format on
+
+// The process moves no faster than process_values.h promises.
+constexpr bool PeriodsAreSlow() {
+  for (const Instrument& i : kInstruments) {
+    if (i.pvPeriodSeconds < kShortestPeriodSeconds || i.sv.periodSeconds < kShortestPeriodSeconds ||
+        i.tv.periodSeconds < kShortestPeriodSeconds)
+      return false;
+  }
+  return true;
+}
+static_assert(PeriodsAreSlow());
 
 // Device variable classifications (commands 8 and 9).
 enum Classification : std::uint8_t {

@@ -2,11 +2,20 @@
 // moving dynamic variables and the loop current that follows the primary variable. The HART
 // replies and the MODBUS registers both read these, so both sides of the gateway show the same
 // process.
+//
+// Slowly: each value is a sine wave with a period of at least kShortestPeriodSeconds (two
+// minutes), so in dt seconds it moves by at most pi * dt / period of its swing (peak to peak),
+// and two readings a few seconds apart bracket what it was between them, except across a crest,
+// where it passes the nearer reading by at most half its swing times 1 - cos(pi * dt / period):
+// 1.7 % of the swing for 10 s at two minutes. The primary variable swings over 10..90 % of its
+// range (command 15's), the loop current over 5.6..18.4 mA, the fourth variable over 10..90 %.
 #pragma once
 #include <array>
 #include <cstdint>
 
 namespace kv::sim {
+
+constexpr double kShortestPeriodSeconds = 120;
 
 struct ProcessValues {
   double loopCurrent = 0;               // mA, 4..20 over the primary variable's range
