@@ -39,13 +39,22 @@ Reply Gateway::AnswerFieldSide(std::string_view request, Transport transport,
                                double seconds) const {
   if (state_.system.mode == WorkingMode::Transparent) {
     const int channel = state_.transparentChannel;
+    if (loopFaults_.silentInstrument && channel == kSilentInstrumentChannel) return std::nullopt;
     const bool failed = instrumentFailed_ && channel == kMalfunctionChannel;
     return AnswerHartRequest(request, channel, seconds,
                              failed ? Health::Malfunction : Health::Good);
   }
-  const auto registers = HoldingRegisters(state_, seconds);
+  const auto registers = HoldingRegisters(state_, seconds, loopFaults_);
   return transport == Transport::Serial ? AnswerRtu(request, state_.system.slaveAddress, registers)
                                         : AnswerTcp(request, state_.system.slaveAddress, registers);
+}
+
+void SetFault(Gateway& gateway, Fault fault) {
+  gateway.RefuseSetCommands(fault == Fault::Refuse);
+  gateway.FailInstrument(fault == Fault::Malfunction);
+  gateway.PublishWrongWordOrder(fault == Fault::WordOrder);
+  gateway.PublishWrongCoefficient(fault == Fault::Coefficient);
+  gateway.SilenceInstrument(fault == Fault::SilentInstrument);
 }
 
 }  // namespace kv::sim

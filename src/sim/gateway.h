@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "sim/gateway_state.h"
+#include "sim/loop_faults.h"
+#include "sim/sim_options.h"
 
 namespace kv::sim {
 
@@ -32,12 +34,26 @@ class Gateway {
   // The instrument on kMalfunctionChannel reports a field device malfunction in every reply.
   void FailInstrument(bool fail) { instrumentFailed_ = fail; }
 
+  // The loop faults of sim/loop_faults.h, each independent of the others.
+  // kWrongWordOrderChannel publishes kWrongWordOrderValue in the other word order.
+  void PublishWrongWordOrder(bool wrong) { loopFaults_.wrongWordOrder = wrong; }
+  // kWrongCoefficientChannel publishes kWrongCoefficientValue scaled kWrongCoefficientFactor
+  // times too much.
+  void PublishWrongCoefficient(bool wrong) { loopFaults_.wrongCoefficient = wrong; }
+  // The instrument on kSilentInstrumentChannel answers no HART frame; its registers stay.
+  void SilenceInstrument(bool silent) { loopFaults_.silentInstrument = silent; }
+
  private:
   Reply AnswerFieldSide(std::string_view request, Transport transport, double seconds) const;
 
   GatewayState state_;
   bool refuseSetCommands_ = false;
   bool instrumentFailed_ = false;
+  LoopFaults loopFaults_;
 };
+
+// The faults of "--fault" that the gateway itself commits (refuse, malfunction, the loop
+// faults), set on `gateway`; the others damage replies on their way out (sim/reply_plan.h).
+void SetFault(Gateway& gateway, Fault fault);
 
 }  // namespace kv::sim

@@ -6,6 +6,22 @@
 #include "modbus/register_values.h"
 
 namespace kv::sim {
+namespace {
+
+// What `channel` is published by: its own settings, with the one a loop fault gets wrong.
+ChannelSettings PublishedSettings(const ChannelSettings& settings, int channel,
+                                  const LoopFaults& faults) {
+  ChannelSettings published = settings;
+  if (faults.wrongWordOrder && channel == kWrongWordOrderChannel) {
+    int& format = published.formats[kWrongWordOrderValue];
+    format = OtherWordOrder(format);
+  }
+  if (faults.wrongCoefficient && channel == kWrongCoefficientChannel)
+    published.coefficients[kWrongCoefficientValue - 1] *= kWrongCoefficientFactor;
+  return published;
+}
+
+}  // namespace
 
 RegisterPair EncodeValue(double value, int format) {
   std::uint32_t bits = 0;
@@ -42,10 +58,12 @@ std::array<std::uint16_t, kRegistersPerChannel> ChannelRegisters(const ChannelSe
 }
 
 std::array<std::uint16_t, kRegisterCount> HoldingRegisters(const GatewayState& state,
-                                                           double seconds) {
+                                                           double seconds,
+                                                           const LoopFaults& faults) {
   std::array<std::uint16_t, kRegisterCount> registers{};
   for (int c = 0; c < kChannelCount; ++c) {
-    const auto channel = ChannelRegisters(state.channels[c], ChannelProcessValues(c, seconds));
+    const auto channel = ChannelRegisters(PublishedSettings(state.channels[c], c, faults),
+                                          ChannelProcessValues(c, seconds));
     for (int i = 0; i < kRegistersPerChannel; ++i)
       registers[c * kRegistersPerChannel + i] = channel[i];
   }

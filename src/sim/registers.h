@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "sim/gateway_state.h"
+#include "sim/loop_faults.h"
 #include "sim/process_values.h"
 
 namespace kv::sim {
@@ -24,7 +25,10 @@ RegisterPair EncodeValue(double value, int format);
 std::array<std::uint16_t, kRegistersPerChannel> ChannelRegisters(const ChannelSettings& channel,
                                                                  const ProcessValues& values);
 
+// Every channel's registers; under a loop fault (sim/loop_faults.h) its channel publishes its
+// faulty value as if it were set up otherwise.
 std::array<std::uint16_t, kRegisterCount> HoldingRegisters(const GatewayState& state,
-                                                           double seconds);
+                                                           double seconds,
+                                                           const LoopFaults& faults = {});
 
 }  // namespace kv::sim

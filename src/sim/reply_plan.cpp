@@ -17,7 +17,9 @@ std::string ApplyFault(std::string_view reply, Fault fault) {
     case Fault::None:
     case Fault::Refuse:       // the gateway itself refuses; its answer goes out as it is
     case Fault::Malfunction:  // so does a failed instrument's
-      break;
+    case Fault::WordOrder:    // and the loop faults' (a silent instrument's is none at all)
+    case Fault::Coefficient:
+    case Fault::SilentInstrument: break;
   }
   return std::string(reply);
 }

@@ -34,8 +34,7 @@ void SendFrom(const std::shared_ptr<Delivery>& delivery, std::size_t index, QObj
 }  // namespace
 
 Responder::Responder(const Options& options) : options_(options) {
-  gateway_.RefuseSetCommands(options.fault == Fault::Refuse);
-  gateway_.FailInstrument(options.fault == Fault::Malfunction);
+  SetFault(gateway_, options.fault);
   clock_.start();
 }
 

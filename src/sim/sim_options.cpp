@@ -1,10 +1,13 @@
 #include "sim/sim_options.h"
 
 #include <charconv>
+#include <cstdio>
+#include <iterator>
 #include <optional>
 
 #include "sim/gateway_state.h"
 #include "sim/instrument_table.h"
+#include "sim/loop_faults.h"
 
 namespace kv::sim {
 namespace {
@@ -19,14 +22,36 @@ std::optional<int> Number(const std::string& text, int lo, int hi) {
   return value;
 }
 
+struct FaultName {
+  const char* name;
+  Fault fault;
+};
+
+constexpr FaultName kFaultNames[] = {
+    {"none", Fault::None},
+    {"silent", Fault::Silent},
+    {"garble", Fault::Garble},
+    {"truncate", Fault::Truncate},
+    {"refuse", Fault::Refuse},
+    {"malfunction", Fault::Malfunction},
+    {"word-order", Fault::WordOrder},
+    {"coefficient", Fault::Coefficient},
+    {"silent-instrument", Fault::SilentInstrument},
+};
+
 std::optional<Fault> FaultNamed(const std::string& name) {
-  if (name == "none") return Fault::None;
-  if (name == "silent") return Fault::Silent;
-  if (name == "garble") return Fault::Garble;
-  if (name == "truncate") return Fault::Truncate;
-  if (name == "refuse") return Fault::Refuse;
-  if (name == "malfunction") return Fault::Malfunction;
+  for (const FaultName& f : kFaultNames)
+    if (name == f.name) return f.fault;
   return std::nullopt;
+}
+
+// "none, silent, ... or silent-instrument", from the same table the parser reads.
+std::string FaultNameList() {
+  std::string list;
+  const std::size_t count = std::size(kFaultNames);
+  for (std::size_t i = 0; i < count; ++i)
+    list += (i == 0 ? "" : i + 1 == count ? " or " : ", ") + std::string(kFaultNames[i].name);
+  return list;
 }
 
 struct NumberOption {
@@ -43,6 +68,12 @@ constexpr NumberOption kNumberOptions[] = {
 
 std::string ChannelAndTag(int channel) {
   return "channel " + std::to_string(channel + 1) + " (" + InstrumentOn(channel).tag + ")";
+}
+
+std::string FactorText(double factor) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", factor);
+  return text;
 }
 
 // Which instrument answers what, from the instruments' own table.
@@ -98,8 +129,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, bool pseudoTerm
       o.ptyLink = args[++i];
     } else if (arg == "--fault") {
       const auto fault = hasValue ? FaultNamed(args[i + 1]) : std::nullopt;
-      if (!fault)
-        return fail("--fault takes none, silent, garble, truncate, refuse or malfunction");
+      if (!fault) return fail("--fault takes " + FaultNameList());
       o.fault = *fault;
       ++i;
     } else {
@@ -167,7 +197,21 @@ Replies
          ChannelAndTag(kMalfunctionChannel) + R"( reports
                     "field device malfunction" and "more status available" in every
                     reply, and its command 48 a failed measuring circuit (device-specific
-                    byte 0, bit 0) and "electronic defect" (standardized status 0)
+                    byte 0, bit 0) and "electronic defect" (standardized status 0).
+                    The loop faults, each on one channel, for a loop check to find:
+                    word-order: )" +
+         ChannelAndTag(kWrongWordOrderChannel) + " publishes variable " +
+         std::to_string(kWrongWordOrderValue) + R"( with its two
+                    registers in the other order than its data format says (FF4 FF3 FF2
+                    FF1 and FF2 FF1 FF4 FF3 swapped, float or Uint32 kept);
+                    coefficient: )" +
+         ChannelAndTag(kWrongCoefficientChannel) + " publishes variable " +
+         std::to_string(kWrongCoefficientValue) + R"( multiplied by
+                    )" +
+         FactorText(kWrongCoefficientFactor) + R"( times its coefficient;
+                    silent-instrument: the HART instrument on )" +
+         ChannelAndTag(kSilentInstrumentChannel) + R"( never
+                    answers, while the gateway still publishes its registers
 )" + pacing +
          R"(  --verbose, -v     print every request and reply in hex
   --version         print the version

@@ -5,7 +5,19 @@
 
 namespace kv::sim {
 
-enum class Fault { None, Silent, Garble, Truncate, Refuse, Malfunction };
+// Silent, Garble and Truncate damage replies on their way out; the others are the gateway's
+// own (SetFault in sim/gateway.h).
+enum class Fault {
+  None,
+  Silent,
+  Garble,
+  Truncate,
+  Refuse,
+  Malfunction,
+  WordOrder,
+  Coefficient,
+  SilentInstrument
+};
 
 struct Options {
   bool help = false;

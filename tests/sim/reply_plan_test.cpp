@@ -97,24 +97,57 @@ TEST(SimOptions, CommandLinesThatAreUnderstood) {
   EXPECT_EQ(defaults.options.baud, 0);  // no pacing unless asked for
 
   EXPECT_TRUE(ParseOptions({"--help"}).options.help);
-  EXPECT_EQ(ParseOptions({"--fault", "garble"}).options.fault, Fault::Garble);
-  EXPECT_EQ(ParseOptions({"--fault", "silent", "--no-pty"}).options.fault, Fault::Silent);
-  EXPECT_EQ(ParseOptions({"--fault", "refuse"}).options.fault, Fault::Refuse);
-  EXPECT_EQ(ParseOptions({"--fault", "malfunction"}).options.fault, Fault::Malfunction);
+  const struct {
+    const char* name;
+    Fault fault;
+  } faults[] = {
+      {"none", Fault::None},
+      {"silent", Fault::Silent},
+      {"garble", Fault::Garble},
+      {"truncate", Fault::Truncate},
+      {"refuse", Fault::Refuse},
+      {"malfunction", Fault::Malfunction},
+      {"word-order", Fault::WordOrder},
+      {"coefficient", Fault::Coefficient},
+      {"silent-instrument", Fault::SilentInstrument},
+  };
+  for (const auto& f : faults) {
+    const ParsedOptions parsed = ParseOptions({"--fault", f.name, "--no-pty"});
+    EXPECT_EQ(parsed.error, "") << f.name;
+    EXPECT_EQ(parsed.options.fault, f.fault) << f.name;
+  }
 }
 
 TEST(SimOptions, CommandLinesThatAreRefused) {
   const std::vector<std::vector<std::string>> refused = {
-      {"--port"},       {"--port", "65536"}, {"--port", "-1"},         {"--port", "7x"},
-      {"--delay", ""},  {"--chunks", "0"},   {"--chunk-gap", "-5"},    {"--fault", "loud"},
-      {"--fault"},      {"--pty-link"},      {"--no-tcp", "--no-pty"}, {"--bogus"},
-      {"192.168.0.88"}, {"--baud", "0"},     {"--baud", "fast"},       {"--turnaround", "-1"},
+      {"--port"},
+      {"--port", "65536"},
+      {"--port", "-1"},
+      {"--port", "7x"},
+      {"--delay", ""},
+      {"--chunks", "0"},
+      {"--chunk-gap", "-5"},
+      {"--fault", "loud"},
+      {"--fault"},
+      {"--pty-link"},
+      {"--no-tcp", "--no-pty"},
+      {"--bogus"},
+      {"192.168.0.88"},
+      {"--baud", "0"},
+      {"--baud", "fast"},
+      {"--turnaround", "-1"},
+      {"--fault", "word_order"},
+      {"--fault", "silent-instruments"},
+      {"--fault", "Coefficient"},
   };
   for (const auto& args : refused) {
     std::string line;
     for (const auto& a : args) line += a + " ";
     EXPECT_NE(ParseOptions(args).error, "") << line;
   }
+  EXPECT_EQ(ParseOptions({"--fault", "loud"}).error,
+            "--fault takes none, silent, garble, truncate, refuse, malfunction, word-order, "
+            "coefficient or silent-instrument");
   // Every option the program takes is explained.
   const std::string help = HelpText();
   for (const char* option :
@@ -125,6 +158,10 @@ TEST(SimOptions, CommandLinesThatAreRefused) {
   // So are the fault modes and which instrument answers what.
   for (const char* words :
        {"garble", "truncate", "refuse", "malfunction: the HART instrument on channel 3 (TT-103)",
+        "word-order: channel 2 (FT-102) publishes variable 2",
+        "coefficient: channel 4 (LT-104) publishes variable 1 multiplied by",
+        "10 times its coefficient",
+        "silent-instrument: the HART instrument on channel 6 (FT-106) never",
         "1 PT-101, 2 FT-102, 3 TT-103, 4 LT-104, 5 FT-105, 6 FT-106, 7 PT-107, 8 LT-108",
         "1, 2, 3, 7, 8, 9, 12, 13, 14, 15, 16, 20 and 48",
         "channel 8 (LT-108) is a HART 5 instrument: it lacks commands 7, 9 and 20"}) {
