@@ -301,6 +301,18 @@ bool LoopCheckResult::allPass() const {
          });
 }
 
+std::int64_t EstimatedDurationMs(const LoopCheckPlan& plan) {
+  // A command-language exchange takes a fraction of a HART transaction.
+  constexpr std::int64_t kTextExchangeMs = 200;
+  const auto channels = static_cast<std::int64_t>(plan.channels.size());
+  const std::int64_t hart = channels * (kFirstReadSteps - 1 + kSecondReadSteps - 1);
+  const std::int64_t text = channels * 2 + 4 + (plan.settings ? 0 : 1 + gw::kChannelCount);
+  const gw::GatewayConfig settings = plan.settings.value_or(gw::GatewayConfig{});
+  return hart * gw::kHartTransactionMs + text * kTextExchangeMs +
+         gw::MeterRoundWaitMs(settings.system.pollingInterval.value_or(0),
+                              EnabledChannels(settings));
+}
+
 std::string SummaryWords(const LoopCheckResult& result) {
   int checked = 0;
   for (const ChannelResult& c : result.channels)

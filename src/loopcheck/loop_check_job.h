@@ -59,6 +59,10 @@ engine::Job LoopCheckJob(LoopCheckPlan plan, jobs::LinkKind link, int preambleSe
                          jobs::TransactionIds& ids, jobs::ProgressFn onProgress,
                          LoopCheckDone onDone);
 
+// About how long the check keeps the gateway from the control system, for the operator's
+// question before it: its exchanges at a HART transaction each, and the meter round.
+std::int64_t EstimatedDurationMs(const LoopCheckPlan& plan);
+
 // "8 of 8 loops pass"
 std::string SummaryWords(const LoopCheckResult& result);
 

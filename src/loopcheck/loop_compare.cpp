@@ -85,6 +85,23 @@ std::string LikelyCause(const Judge& judge, const modbus::ValueSetting& setting,
       return "matches when multiplied by the coefficient " + *setting.coefficient +
              " instead of divided: the coefficient for " + name + " is wrong";
   }
+  const double middle = (judge.low + judge.high) / 2;
+  std::optional<double> ratio;  // of the published value to the measured one
+  if (judge.valueIndex != kLoopCurrent && middle != 0 && std::isfinite(published) && coefficient &&
+      std::isfinite(published / middle) && published / middle != 0)
+    ratio = published / middle;
+  const auto coefficientWrong = [&] {
+    return "the gateway publishes it " + Number(*ratio) + " times the measured value, not " +
+           Number(*coefficient) + " times: the coefficient for " + name + " is wrong";
+  };
+  // A coefficient typed a decimal place or more off is the commonest slip: the published value
+  // then matches once divided by the coefficient times a power of ten, which a coincidence with
+  // another value hardly gives.
+  if (ratio && *coefficient != 0) {
+    for (int decades = -6; decades <= 6; ++decades)
+      if (decades != 0 && judge.matches(published / (*coefficient * std::pow(10.0, decades))))
+        return coefficientWrong();
+  }
   // Loop currents all lie within 4..20 mA: another's matching tells nothing.
   if (const auto value = measured(published); value && judge.valueIndex != kLoopCurrent) {
     for (const OtherValue& other : others) {
@@ -93,13 +110,7 @@ std::string LikelyCause(const Judge& judge, const modbus::ValueSetting& setting,
         return "matches " + other.words + ": the channel or its instrument type is wrong";
     }
   }
-  const double middle = (judge.low + judge.high) / 2;
-  if (judge.valueIndex != kLoopCurrent && middle != 0 && std::isfinite(published) && coefficient) {
-    const double ratio = published / middle;
-    if (std::isfinite(ratio) && ratio != 0)
-      return "the gateway publishes it " + Number(ratio) + " times the measured value, not " +
-             Number(*coefficient) + " times: the coefficient for " + name + " is wrong";
-  }
+  if (ratio) return coefficientWrong();
   return {};
 }
 

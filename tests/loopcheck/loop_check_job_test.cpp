@@ -11,6 +11,7 @@
 #include "gateway/meter_polling.h"
 #include "gateway/system_frames.h"
 #include "sim/gateway.h"
+#include "sim/loop_faults.h"
 #include "support/scripted_gateway.h"
 
 namespace kv::loopcheck {
@@ -67,6 +68,38 @@ TEST(LoopCheck, EveryLoopPassesAndTheModeFoundIsSetBackLast) {
               start == sim::WorkingMode::ModbusRtu ? 2 : 1);
     EXPECT_EQ(rig.result->channels[0].instrument.identity.has_value(), true);
     EXPECT_TRUE(rig.result->channels[0].hart.before && rig.result->channels[0].hart.after);
+  }
+}
+
+// Each way the simulator can publish a loop wrong is found on its channel, and the cause named.
+TEST(LoopCheck, EachFaultFailsItsOwnChannelWithItsCause) {
+  const struct {
+    const char* name;
+    void (sim::Gateway::*fault)(bool);
+    int channel;
+    Verdict verdict;
+    const char* words;
+  } cases[] = {
+      {"word order", &sim::Gateway::PublishWrongWordOrder, sim::kWrongWordOrderChannel,
+       Verdict::Mismatch, "matches with word order FF"},
+      {"coefficient", &sim::Gateway::PublishWrongCoefficient, sim::kWrongCoefficientChannel,
+       Verdict::Mismatch, "times the measured value, not "},
+      {"silent instrument", &sim::Gateway::SilenceInstrument, sim::kSilentInstrumentChannel,
+       Verdict::NoHartAnswer, "no HART answer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    (rig.gateway.*c.fault)(true);
+    rig.wire.run(rig.job(Rig::all()));
+    ASSERT_TRUE(rig.result);
+    EXPECT_TRUE(rig.result->status.done()) << rig.result->status.words;
+    EXPECT_EQ(rig.result->passed(), 7);
+    EXPECT_FALSE(rig.result->allPass());
+    const ChannelCheck& check = rig.result->channels[static_cast<std::size_t>(c.channel)].check;
+    EXPECT_EQ(check.verdict, c.verdict);
+    EXPECT_NE(check.words.find(c.words), std::string::npos) << check.words;
+    EXPECT_EQ(rig.gateway.State().system.mode, sim::WorkingMode::ModbusRtu);
   }
 }
 
