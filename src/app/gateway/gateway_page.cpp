@@ -317,6 +317,7 @@ ReportContent GatewayPage::reportContent() const {
   content.applyDetails = applyDetails_;
   content.appliedAt = appliedAt_;
   content.notes = GatewayReportNotes->toPlainText();
+  content.loopCheck = form_.LastLoopCheck;
   return content;
 }
 

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 #include "app/gateway/channel_table_model.h"
+#include "app/gateway/loop_check_report.h"
 #include "app/gateway/setting_cells.h"
 #include "gateway/setting_lists.h"
 
@@ -111,6 +112,7 @@ QString ReportHtml(const ReportContent& content) {
   html += Field(QStringLiteral("Link"), content.link);
   html += Field(QStringLiteral("Gateway version"), content.gatewayVersion);
   html += Field(QStringLiteral("Settings"), content.configurationSource);
+  html += Field(QStringLiteral("Loop check"), LoopCheckSummary(content.loopCheck));
 
   // Who, where and the outcome first; the settings it is about after them.
   html += Heading(QStringLiteral("Notes"));
@@ -144,6 +146,8 @@ QString ReportHtml(const ReportContent& content) {
       "and variables 1 to 4, two registers each.</p>");
   html += ChannelTable(cells);
   html += CustomMeters(config, cells);
+  html += LoopCheckHtml(content.loopCheck);
+  html += SignOffHtml();
 
   return html + QStringLiteral("</body></html>");
 }

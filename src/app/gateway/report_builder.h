@@ -1,11 +1,14 @@
 // The commissioning report: when, over which link, which gateway, the technician's notes, the
 // outcome of the last apply and verify, the system settings and the channels with their MODBUS
-// registers; laid out as one rich-text document and written as a PDF.
+// registers, the last loop check, and the lines signed by hand; laid out as one rich-text
+// document and written as a PDF.
 #pragma once
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
+#include "app/loop_check_record.h"
 #include "gateway/gateway_config.h"
 
 struct ReportContent {
@@ -18,6 +21,7 @@ struct ReportContent {
   QStringList applyDetails;
   QDateTime appliedAt;
   QString notes;  // the technician's name, site, anything
+  std::optional<LoopCheckRecord> loopCheck;  // none: no loop check was run
 };
 
 // The document as HTML of the subset QTextDocument reads.

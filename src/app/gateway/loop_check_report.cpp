@@ -1,0 +1,161 @@
+#include "app/gateway/loop_check_report.h"
+
+#include <QList>
+#include <QStringList>
+
+#include "codec/float_text.h"
+#include "jobs/instrument_summary.h"
+#include "jobs/mode_guard.h"
+
+namespace {
+
+using kv::loopcheck::ChannelResult;
+using kv::loopcheck::ValueCheck;
+
+constexpr int kValueColumns = 6;
+// Value, HART, MODBUS, difference, tolerance, result: the result holds the longest words.
+const QList<int> kValueWidths = {14, 14, 12, 10, 10, 40};
+
+QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
+QString Words(const std::string& text) { return QString::fromStdString(text); }
+
+// As the loop check writes its numbers, so that the report and its words agree.
+QString Number(double value) { return Words(kv::ShortestText(static_cast<float>(value))); }
+
+QString WithUnit(const QString& value, const std::string& unit) {
+  return unit.empty() ? value : value + QLatin1Char(' ') + Words(unit);
+}
+
+QString Field(const QString& name, const QString& value) {
+  return QStringLiteral("<b>%1:</b> %2<br/>").arg(Escaped(name), Escaped(value));
+}
+
+QString Row(const QStringList& cells, bool header = false, const QList<int>& widths = {}) {
+  const QString tag = header ? QStringLiteral("th") : QStringLiteral("td");
+  QString row = QStringLiteral("<tr>");
+  for (qsizetype i = 0; i < cells.size(); ++i) {
+    const QString width =
+        i < widths.size() ? QStringLiteral(" width=\"%1%\"").arg(widths[i]) : QString();
+    row += QStringLiteral("<%1%2>%3</%1>").arg(tag, width, Escaped(cells[i]));
+  }
+  return row + QStringLiteral("</tr>");
+}
+
+// A cell across the whole table, its name in bold.
+QString WideRow(const QString& name, const QString& value) {
+  return QStringLiteral("<tr><td colspan=\"%1\"><b>%2:</b> %3</td></tr>")
+      .arg(kValueColumns)
+      .arg(Escaped(name), Escaped(value));
+}
+
+QString When(const QDateTime& at, const QString& format) {
+  return at.isValid() ? at.toString(format) : QStringLiteral("?");
+}
+
+QString Hart(const ValueCheck& value) {
+  if (!value.hartLow || !value.hartHigh) return QStringLiteral("-");
+  const QString low = Number(*value.hartLow);
+  const QString high = Number(*value.hartHigh);
+  return WithUnit(low == high ? low : low + QStringLiteral(" to ") + high, value.unit);
+}
+
+QString Outcome(const ValueCheck& value) {
+  const QString words = Words(value.words);
+  if (value.pass) return words.isEmpty() ? QStringLiteral("pass") : QStringLiteral("pass: ") + words;
+  if (!value.compared) return QStringLiteral("not compared: ") + words;
+  return words.isEmpty() ? QStringLiteral("fail: no likely cause found")
+                         : QStringLiteral("fail: ") + words;
+}
+
+QString Instrument(const ChannelResult& channel) {
+  const kv::jobs::InstrumentSummary s = kv::jobs::SummaryOf(channel.instrument);
+  const auto known = [](const std::string& text) {
+    return text.empty() ? QStringLiteral("?") : Words(text);
+  };
+  return QStringLiteral("tag %1, descriptor %2, manufacturer %3, device type %4, device id %5, "
+                        "range %6")
+      .arg(known(s.tag), known(s.descriptor), known(s.manufacturer), known(s.deviceType),
+           known(s.deviceId), known(s.range));
+}
+
+// One channel as one table, its caption the first row so that a page never ends between them.
+QString ChannelTable(const ChannelResult& channel) {
+  const kv::jobs::InstrumentSummary s = kv::jobs::SummaryOf(channel.instrument);
+  // One arg() call: a tag may hold a "%1" of its own.
+  const QString caption =
+      QStringLiteral("Channel %1%2: %3")
+          .arg(QString::number(channel.check.channel + 1),
+               s.tag.empty() ? QString() : QStringLiteral(", ") + Words(s.tag),
+               QString::fromLatin1(kv::loopcheck::VerdictText(channel.check.verdict)));
+  QString rows = QStringLiteral("<tr><th colspan=\"%1\" align=\"left\">%2</th></tr>")
+                     .arg(kValueColumns)
+                     .arg(Escaped(caption));
+  rows += WideRow(QStringLiteral("Instrument"), Instrument(channel));
+  if (!channel.check.values.empty()) {
+    rows += Row({QStringLiteral("Value"), QStringLiteral("HART"), QStringLiteral("MODBUS"),
+                 QStringLiteral("Difference"), QStringLiteral("Tolerance"),
+                 QStringLiteral("Result")},
+                true, kValueWidths);
+    for (const ValueCheck& value : channel.check.values) {
+      const bool measured = value.modbus.has_value();
+      rows += Row({Words(value.name), Hart(value),
+                   measured ? WithUnit(Number(*value.modbus), value.unit) : QStringLiteral("-"),
+                   measured ? WithUnit(Number(value.difference), value.unit) : QStringLiteral("-"),
+                   measured ? WithUnit(QStringLiteral("\u00b1") + Number(value.tolerance), value.unit)
+                            : QStringLiteral("-"),
+                   Outcome(value)});
+    }
+  }
+  rows += WideRow(QStringLiteral("Verdict"), Words(channel.check.words));
+  return QStringLiteral(
+             "<p></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\" "
+             "style=\"border-collapse: collapse;\">%1</table>")
+      .arg(rows);
+}
+
+QString ToleranceWords(const kv::loopcheck::Tolerances& t) {
+  return QStringLiteral("PV %1 % of span, other variables %2 % of the value, loop current %3 mA")
+      .arg(Number(t.pvPercentOfSpan), Number(t.otherPercent), Number(t.loopCurrentMa));
+}
+
+}  // namespace
+
+QString LoopCheckSummary(const std::optional<LoopCheckRecord>& record) {
+  if (!record) return QStringLiteral("none was run");
+  return QStringLiteral("%1 (%2)").arg(Words(kv::loopcheck::SummaryWords(record->result)),
+                                       When(record->at, QStringLiteral("yyyy-MM-dd HH:mm")));
+}
+
+QString LoopCheckHtml(const std::optional<LoopCheckRecord>& record) {
+  // On a page of its own: it is read and signed apart from the settings.
+  QString html = QStringLiteral("<h3 style=\"page-break-before: always\">Loop check</h3>");
+  if (!record) return html + QStringLiteral("<p>No loop check was run.</p>");
+  const kv::loopcheck::LoopCheckResult& result = record->result;
+  html += Field(QStringLiteral("Outcome"), Words(kv::loopcheck::SummaryWords(result)));
+  html += Field(QStringLiteral("Ended at"), When(record->at, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  html += Field(QStringLiteral("Link"), record->link);
+  html += Field(QStringLiteral("Working mode"), Words(kv::jobs::ModeOutcomeWords(result.mode)));
+  html += Field(QStringLiteral("Tolerances"), ToleranceWords(result.tolerances));
+  html += Field(QStringLiteral("Wait for the gateway's meter round"),
+                QStringLiteral("%1 ms").arg(result.modbusWaitMs));
+  html += QStringLiteral(
+      "<p>HART: the interval of the two readings, before and after the registers were read. "
+      "MODBUS: the registers decoded in the channel's data format and divided by its "
+      "coefficient. Difference: from the interval to the MODBUS value.</p>");
+  if (result.channels.empty()) html += QStringLiteral("<p>No channel was compared.</p>");
+  for (const ChannelResult& channel : result.channels) html += ChannelTable(channel);
+  return html;
+}
+
+QString SignOffHtml() {
+  QString rows;
+  for (const QString& line : {QStringLiteral("Commissioned by"), QStringLiteral("Accepted by"),
+                              QStringLiteral("Date"), QStringLiteral("Signature")})
+    // The empty lines in the blank cell are the room to write.
+    rows += QStringLiteral("<tr><td width=\"25%\"><b>%1</b></td><td width=\"75%\"><br/><br/></td></tr>")
+                .arg(Escaped(line));
+  return QStringLiteral(
+             "<h3>Sign-off</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" "
+             "width=\"60%\" style=\"border-collapse: collapse;\">%1</table>")
+      .arg(rows);
+}
