@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -45,9 +46,13 @@ const std::vector<OptionRow>& OptionRows() {
        "modbus: registers to read, 1..125 (default 10); poll: polls to make"},
       {{"config"},
        "FILE",
-       {Command::Modbus, Command::Poll},
-       "modbus, poll: take the channels' formats and coefficients from FILE"},
-      {{"channels"}, "LIST", {Command::Poll}, "poll: the channels, such as 1,3 (default all 8)"},
+       {Command::Modbus, Command::Poll, Command::Check},
+       "modbus, poll: take the channels' formats and coefficients from FILE; check: every "
+       "setting"},
+      {{"channels"},
+       "LIST",
+       {Command::Poll, Command::Check},
+       "poll, check: the channels, such as 1,3 (default all 8)"},
       {{"interval"},
        "MS",
        {Command::Poll},
@@ -62,7 +67,19 @@ const std::vector<OptionRow>& OptionRows() {
        "LIST",
        {Command::Hart},
        "hart: command 9's device variable codes, 1 to 8 of 0..255 (default 0,1,2,3)"},
-      {{"json"}, {}, {Command::Hart}, "hart: print JSON"},
+      {{"tolerance-pv"},
+       "PCT",
+       {Command::Check},
+       "check: PV's tolerance, percent of the instrument's span (default 0.1)"},
+      {{"tolerance"},
+       "PCT",
+       {Command::Check},
+       "check: the other variables' tolerance, percent of the value (default 0.1)"},
+      {{"tolerance-ma"},
+       "MA",
+       {Command::Check},
+       "check: the loop current's tolerance in mA (default 0.02)"},
+      {{"json"}, {}, {Command::Hart, Command::Check}, "hart, check: print JSON"},
       {{"v", "verbose"}, {}, {}, "print every frame sent and every reply on standard error"},
       {{"h", "help"}, {}, {}, "print this help"},
       {{"version"}, {}, {}, "print the version"},
@@ -76,12 +93,13 @@ struct CommandRow {
   int files;  // positional FILE arguments after the word
 };
 
-constexpr std::array<CommandRow, 6> kCommands = {{{Command::Read, "read", 0},
+constexpr std::array<CommandRow, 7> kCommands = {{{Command::Read, "read", 0},
                                                   {Command::Diff, "diff", 1},
                                                   {Command::Apply, "apply", 1},
                                                   {Command::Modbus, "modbus", 0},
                                                   {Command::Hart, "hart", 0},
-                                                  {Command::Poll, "poll", 0}}};
+                                                  {Command::Poll, "poll", 0},
+                                                  {Command::Check, "check", 0}}};
 
 const char* WordOf(Command command) {
   for (const CommandRow& row : kCommands)
@@ -118,7 +136,7 @@ class Parser {
       return parsed;
     }
     const QStringList words = parser_.positionalArguments();
-    if (words.isEmpty()) return Fail("no command: read, diff, apply, modbus, hart or poll");
+    if (words.isEmpty()) return Fail("no command: read, diff, apply, modbus, hart, poll or check");
     const CommandRow* command = nullptr;
     for (const CommandRow& row : kCommands)
       if (words.front() == QLatin1String(row.word)) command = &row;
@@ -200,6 +218,7 @@ class Parser {
                    {"start", &o.modbus.start, 0, 255},
                    {"count", &o.modbus.count, 1, 125}};
     if (o.command == Command::Poll) return pollOptions(o);
+    if (o.command == Command::Check) return checkOptions(o);
     o.slaveGiven = parser_.isSet("slave");
     for (const auto& n : numbers) {
       if (!parser_.isSet(n.name)) continue;
@@ -267,19 +286,48 @@ class Parser {
       }
       n.into(*value);
     }
-    poll.channels.clear();
+    return channelList(poll.channels);
+  }
+
+  // --channels, 1-based on the command line, into 0-based channels in ascending order.
+  QString channelList(std::vector<int>& channels) const {
+    channels.clear();
     if (!parser_.isSet("channels")) {
-      for (int c = 0; c < gw::kChannelCount; ++c) poll.channels.push_back(c);
+      for (int c = 0; c < gw::kChannelCount; ++c) channels.push_back(c);
       return {};
     }
     for (const QString& item : parser_.value("channels").split(',')) {
       const auto channel = Number(item.trimmed(), 1, gw::kChannelCount);
       if (!channel) return "--channels takes channel numbers 1..8, such as 1,3";
-      if (!std::count(poll.channels.begin(), poll.channels.end(), *channel - 1))
-        poll.channels.push_back(*channel - 1);
+      if (!std::count(channels.begin(), channels.end(), *channel - 1))
+        channels.push_back(*channel - 1);
     }
-    std::sort(poll.channels.begin(), poll.channels.end());
+    std::sort(channels.begin(), channels.end());
     return {};
+  }
+
+  QString checkOptions(CliOptions& o) const {
+    const struct {
+      const char* name;
+      double* into;
+      const char* what;
+    } tolerances[] = {
+        {"tolerance-pv", &o.tolerances.pvPercentOfSpan, "percent of span"},
+        {"tolerance", &o.tolerances.otherPercent, "percent"},
+        {"tolerance-ma", &o.tolerances.loopCurrentMa, "mA"},
+    };
+    for (const auto& t : tolerances) {
+      if (!parser_.isSet(t.name)) continue;
+      bool ok = false;
+      const QString text = parser_.value(t.name);
+      const double value = text.toDouble(&ok);
+      // NaN fails both comparisons; infinity would let every value pass.
+      if (!ok || !(value >= 0) || !std::isfinite(value))
+        return QString("--%1 takes a non-negative number (%2), not \"%3\"")
+            .arg(t.name, t.what, text);
+      *t.into = value;
+    }
+    return channelList(o.channels);
   }
 
   QCommandLineParser parser_;
@@ -334,6 +382,17 @@ Commands
                            and coefficients are read from the gateway first or taken from
                            FILE. Polls until N are made, S seconds have passed or Ctrl+C, then
                            prints the statistics on standard error
+  check [--channels 1,3] [--tolerance-pv PCT] [--tolerance PCT] [--tolerance-ma MA]
+        [--config FILE] [--json]
+                           the loop check: each channel's instrument read over HART in
+                           transparent mode (tag, range, its variables, before and after),
+                           compared with what the control system reads from the channel's
+                           registers in "MODBUS_RTU Mode" after the gateway has polled every
+                           meter once; a value that does not match is tried in the ways a
+                           setting could be wrong and the likely cause named. The settings are
+                           read from the gateway first or taken from FILE; the working mode
+                           found is put back at the end, also after Ctrl+C. Exit 0 when every
+                           enabled channel checked passes, 1 when one does not
 
 Options
 )";
@@ -372,6 +431,7 @@ Examples
   kv730r-cli modbus --tcp 127.0.0.1:7000 --start 10 --count 10
   kv730r-cli hart --channel 3 --serial /dev/ttyUSB0 --json
   kv730r-cli poll --tcp 127.0.0.1:7000 --channels 1,3 --interval 500 -o trend.csv
+  kv730r-cli check --tcp 127.0.0.1:7000 --channels 1,3 --tolerance-ma 0.05
 )";
   return text;
 }

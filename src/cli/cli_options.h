@@ -10,11 +10,12 @@
 #include "jobs/link_kind.h"
 #include "jobs/modbus_job.h"
 #include "link/serial_link.h"
+#include "loopcheck/loop_compare.h"
 #include "monitor/poll_job.h"
 
 namespace kv::cli {
 
-enum class Command { Read, Diff, Apply, Modbus, Hart, Poll };
+enum class Command { Read, Diff, Apply, Modbus, Hart, Poll, Check };
 
 struct LinkOptions {
   jobs::LinkKind kind = jobs::LinkKind::Tcp;
@@ -36,12 +37,15 @@ struct CliOptions {
   bool verify = true;
   jobs::ModbusRead modbus;
   bool slaveGiven = false;  // modbus: --slave was given, over the slave address of --config's file
-  QString config;  // modbus, poll: take the channels' formats and coefficients from this file
+  // modbus, poll: take the channels' formats and coefficients from this file; check: every setting
+  QString config;
   // poll: the channels (all eight unless --channels), the slave, the interval, the bound
   monitor::PollSetup poll;
   int channel = 0;                           // hart: 0-based
   std::vector<int> hartCommands = {3};       // hart: after command 0, in order
   std::string hartVariables = {0, 1, 2, 3};  // hart: command 9's device variable codes
+  std::vector<int> channels;           // check: 0-based, ascending (all eight unless --channels)
+  loopcheck::Tolerances tolerances;    // check
   bool json = false;
   bool verbose = false;
 };

@@ -11,6 +11,7 @@ int RunApply(const CliOptions& options, const Console& console);
 int RunModbus(const CliOptions& options, const Console& console);
 int RunHart(const CliOptions& options, const Console& console);
 int RunPoll(const CliOptions& options, const Console& console);
+int RunCheck(const CliOptions& options, const Console& console);
 
 int RunCommand(const CliOptions& options, const Console& console);
 

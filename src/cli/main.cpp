@@ -24,6 +24,7 @@ int RunCommand(const CliOptions& options, const Console& console) {
     case Command::Modbus: return RunModbus(options, console);
     case Command::Hart: return RunHart(options, console);
     case Command::Poll: return RunPoll(options, console);
+    case Command::Check: return RunCheck(options, console);
   }
   return kUsage;
 }

@@ -86,6 +86,24 @@ TEST(CliExitCode, ALinkThatCannotBeOpenedIs3AndAWrongCommandLine2) {
       {{"poll", "--start", "3", "--tcp", "127.0.0.1:1"},
        2,
        "kv730r-cli: --start does not belong to poll"},
+      {{"check", "--tolerance", "-0.5", "--tcp", "127.0.0.1:1"},
+       2,
+       "kv730r-cli: --tolerance takes a non-negative number (percent), not \"-0.5\""},
+      {{"check", "--tolerance-pv", "nan", "--tcp", "127.0.0.1:1"},
+       2,
+       "kv730r-cli: --tolerance-pv takes a non-negative number"},
+      {{"check", "--tolerance-ma", "0.02mA", "--tcp", "127.0.0.1:1"},
+       2,
+       "kv730r-cli: --tolerance-ma takes a non-negative number (mA)"},
+      {{"check", "--channels", "0,2", "--tcp", "127.0.0.1:1"},
+       2,
+       "kv730r-cli: --channels takes channel numbers 1..8"},
+      {{"check", "--channel", "2", "--tcp", "127.0.0.1:1"},
+       2,
+       "kv730r-cli: --channel does not belong to check"},
+      {{"hart", "--channel", "1", "--tolerance", "1", "--tcp", "127.0.0.1:1"},
+       2,
+       "kv730r-cli: --tolerance does not belong to hart"},
       {{"read", "--bogus", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: Unknown option 'bogus'"},
       {{"diff", "/nonexistent/gw.json", "--tcp", "127.0.0.1:1"},
        2,
@@ -106,7 +124,7 @@ TEST(CliExitCode, HelpDocumentsTheCommandsOptionsExitCodesAndExamples) {
   EXPECT_EQ(run.exitCode, 0) << Describe(run);
   for (const char* part :
        {"read [-o FILE]", "diff FILE", "apply FILE [--rs485] [--no-verify]", "modbus [--slave N]",
-        "hart --channel N", "poll [--channels 1,3]", "--serial PORT", "--tcp HOST:PORT",
+        "hart --channel N", "poll [--channels 1,3]", "check [--channels 1,3]", "--tolerance-ma MA", "--serial PORT", "--tcp HOST:PORT",
         "--verbose", "Exit codes", "Examples", "system.slaveAddress, else 1"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
   }

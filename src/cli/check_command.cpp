@@ -1,0 +1,192 @@
+// check: the loop check. Each chosen channel's instrument is read over HART and compared with
+// what the control system reads from the gateway's registers; the verdicts, each value compared
+// and the likely cause of a mismatch. The gateway's working mode is put back afterwards, also
+// after Ctrl+C or the deadline.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <optional>
+#include <string>
+
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/interrupt_watch.h"
+#include "codec/float_text.h"
+#include "gateway/gateway_config.h"
+#include "gateway/meter_polling.h"
+#include "hart/hart_frames.h"
+#include "jobs/instrument_summary.h"
+#include "loopcheck/loop_check_job.h"
+
+namespace kv::cli {
+namespace {
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// As the check's own words write numbers, so that a line and its cause words agree.
+std::string Number(double value) { return ShortestText(static_cast<float>(value)); }
+
+// The ids of this program's MODBUS TCP requests.
+jobs::TransactionIds& Transactions() {
+  static jobs::TransactionIds ids;
+  return ids;
+}
+
+int Checked(const loopcheck::LoopCheckResult& result) {
+  int checked = 0;
+  for (const loopcheck::ChannelResult& c : result.channels)
+    if (c.check.verdict != loopcheck::Verdict::NotEnabled) ++checked;
+  return checked;
+}
+
+std::string ToleranceWords(const loopcheck::Tolerances& t) {
+  return "PV " + Number(t.pvPercentOfSpan) + " % of span, other variables " +
+         Number(t.otherPercent) + " %, loop current " + Number(t.loopCurrentMa) + " mA";
+}
+
+std::string HartWords(const loopcheck::ValueCheck& v) {
+  if (!v.hartLow) return "-";
+  std::string words = Number(*v.hartLow);
+  if (v.hartHigh && *v.hartHigh != *v.hartLow) words += " to " + Number(*v.hartHigh);
+  return v.unit.empty() ? words : words + " " + v.unit;
+}
+
+void PrintText(const loopcheck::LoopCheckResult& result, const std::string& link,
+               const Console& console) {
+  console.out("Loop check over " + link + "; tolerances: " + ToleranceWords(result.tolerances));
+  for (const loopcheck::ChannelResult& c : result.channels) {
+    const jobs::InstrumentSummary summary = jobs::SummaryOf(c.instrument);
+    const std::string words =
+        c.check.words.empty() ? loopcheck::VerdictText(c.check.verdict) : c.check.words;
+    console.out("channel " + std::to_string(c.check.channel + 1) + "  " +
+                (summary.tag.empty() ? "-" : summary.tag) + "  " + words);
+    for (const loopcheck::ValueCheck& v : c.check.values) {
+      if (!v.compared) continue;
+      std::string line = "  " + v.name + ": HART " + HartWords(v) + ", MODBUS " +
+                         (v.modbus ? Number(*v.modbus) : "-") + ", difference " +
+                         Number(v.difference) + " (tolerance " + Number(v.tolerance) + ")  " +
+                         (v.pass ? "pass" : "FAIL");
+      if (!v.words.empty()) line += "  " + v.words;
+      console.out(line);
+    }
+  }
+  console.out(loopcheck::SummaryWords(result));
+}
+
+QJsonValue Optional(const std::optional<double>& value) {
+  return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+void PrintJson(const loopcheck::LoopCheckResult& result, const Console& console) {
+  QJsonArray channels;
+  for (const loopcheck::ChannelResult& c : result.channels) {
+    const jobs::InstrumentSummary summary = jobs::SummaryOf(c.instrument);
+    QJsonArray values;
+    for (const loopcheck::ValueCheck& v : c.check.values) {
+      values.append(QJsonObject{{"name", Text(v.name)},
+                                {"hartLow", Optional(v.hartLow)},
+                                {"hartHigh", Optional(v.hartHigh)},
+                                {"unit", Text(v.unit)},
+                                {"modbus", Optional(v.modbus)},
+                                {"difference", v.difference},
+                                {"tolerance", v.tolerance},
+                                {"pass", v.pass},
+                                {"compared", v.compared},
+                                {"words", Text(v.words)}});
+    }
+    channels.append(QJsonObject{{"channel", c.check.channel + 1},
+                                {"tag", Text(summary.tag)},
+                                {"descriptor", Text(summary.descriptor)},
+                                {"manufacturer", Text(summary.manufacturer)},
+                                {"deviceType", Text(summary.deviceType)},
+                                {"deviceId", Text(summary.deviceId)},
+                                {"range", Text(summary.range)},
+                                {"verdict", loopcheck::VerdictText(c.check.verdict)},
+                                {"words", Text(c.check.words)},
+                                {"values", values}});
+  }
+  const loopcheck::Tolerances& t = result.tolerances;
+  const QJsonObject root{
+      {"summary", Text(loopcheck::SummaryWords(result))},
+      {"passed", result.passed()},
+      {"checked", Checked(result)},
+      {"tolerances", QJsonObject{{"pvPercentOfSpan", t.pvPercentOfSpan},
+                                 {"otherPercent", t.otherPercent},
+                                 {"loopCurrentMa", t.loopCurrentMa}}},
+      {"modbusWaitMs", static_cast<qint64>(result.modbusWaitMs)},
+      {"workingMode", Text(jobs::ModeOutcomeWords(result.mode))},
+      {"status", Text(result.status.words)},
+      {"channels", channels}};
+  console.write(QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString());
+}
+
+// Every exchange the check may need, and the longest wait for the gateway's meter round.
+QDeadlineTimer CheckDeadline(const loopcheck::LoopCheckPlan& plan) {
+  constexpr int kFirstHart = 5;   // the channel command, commands 0, 13, 15, 3
+  constexpr int kSecondHart = 2;  // the channel command, command 3
+  const auto n = static_cast<int>(plan.channels.size());
+  const int settings = plan.settings ? 0 : 1 + gw::kChannelCount;
+  // The mode query, the settings, both HART readings and at most one register read a channel.
+  const int queries = 1 + settings + n * (kFirstHart + kSecondHart + 1);
+  // Transparent, MODBUS, transparent again, and the mode found.
+  const int sets = 4;
+  const qint64 wait = gw::MeterRoundWaitMs(gw::kMaxThreeDigits, gw::kChannelCount);
+  return QDeadlineTimer(DeadlineFor(queries, sets).remainingTime() + wait);
+}
+
+}  // namespace
+
+int RunCheck(const CliOptions& options, const Console& console) {
+  loopcheck::LoopCheckPlan plan;
+  plan.channels = options.channels;
+  plan.tolerances = options.tolerances;
+  if (!options.config.isEmpty()) {
+    const auto file = LoadFile(options.config, console);
+    if (!file) return kUsage;
+    plan.settings = file->gateway;
+  }
+  LinkSession session(console);
+  if (const auto error = session.open(options.link)) {
+    console.error(*error);
+    return kLinkUnavailable;
+  }
+  std::optional<loopcheck::LoopCheckResult> result;
+  {
+    InterruptWatch interrupt(session);
+    session.run(loopcheck::LoopCheckJob(
+                    plan, session.kind(), hart::kDefaultPreambleSetting, Transactions(), nullptr,
+                    [&result](const loopcheck::LoopCheckResult& r) { result = r; }),
+                CheckDeadline(plan));
+  }
+  if (!result) {
+    console.error("the loop check did not start");
+    return kNoAnswer;
+  }
+  jobs::ModeOutcome& mode = result->mode;
+  if (mode.restore == jobs::ModeOutcome::Restore::Pending) {
+    // Stopped (interrupted, or out of time): the gateway must not stay in transparent mode.
+    session.run(jobs::RestoreModeJob(mode, session.kind(),
+                                     [&mode](const jobs::ModeOutcome& m) { mode = m; }),
+                DeadlineFor(0, 2));
+  }
+  if (options.json) {
+    PrintJson(*result, console);
+  } else {
+    PrintText(*result, session.words(), console);
+  }
+  if (mode.restore == jobs::ModeOutcome::Restore::Failed ||
+      mode.restore == jobs::ModeOutcome::Restore::Pending) {
+    console.error(jobs::ModeOutcomeWords(mode));
+  } else {
+    console.note(jobs::ModeOutcomeWords(mode));
+  }
+  if (!result->status.done()) {
+    console.error("loop check over " + session.words() + ": " + result->status.words);
+    return ExitCodeOf(result->status);
+  }
+  return result->allPass() ? kSuccess : kNotAsWished;
+}
+
+}  // namespace kv::cli
