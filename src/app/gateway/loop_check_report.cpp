@@ -13,8 +13,13 @@ using kv::loopcheck::ChannelResult;
 using kv::loopcheck::ValueCheck;
 
 constexpr int kValueColumns = 6;
-// Value, HART, MODBUS, difference, tolerance, result: the result holds the longest words.
-const QList<int> kValueWidths = {14, 14, 12, 10, 10, 40};
+// Value, HART, MODBUS, difference, tolerance, result: wide enough that a number with its unit
+// keeps to one line, so that a channel's height is about known.
+const QList<int> kValueWidths = {12, 20, 14, 12, 14, 28};
+// A page break before the third channel and every third after it: the page holding the section's
+// head has room for two channels, the others for three, so that no channel's table is split.
+constexpr int kChannelsOnFirstPage = 2;
+constexpr int kChannelsPerPage = 3;
 
 QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
 QString Words(const std::string& text) { return QString::fromStdString(text); }
@@ -79,7 +84,7 @@ QString Instrument(const ChannelResult& channel) {
 }
 
 // One channel as one table, its caption the first row so that a page never ends between them.
-QString ChannelTable(const ChannelResult& channel) {
+QString ChannelTable(const ChannelResult& channel, bool newPage) {
   const kv::jobs::InstrumentSummary s = kv::jobs::SummaryOf(channel.instrument);
   // One arg() call: a tag may hold a "%1" of its own.
   const QString caption =
@@ -108,9 +113,9 @@ QString ChannelTable(const ChannelResult& channel) {
   }
   rows += WideRow(QStringLiteral("Verdict"), Words(channel.check.words));
   return QStringLiteral(
-             "<p></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\" "
-             "style=\"border-collapse: collapse;\">%1</table>")
-      .arg(rows);
+             "<p%1></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\" "
+             "style=\"border-collapse: collapse;\">%2</table>")
+      .arg(newPage ? QStringLiteral(" style=\"page-break-before: always\"") : QString(), rows);
 }
 
 QString ToleranceWords(const kv::loopcheck::Tolerances& t) {
@@ -143,7 +148,11 @@ QString LoopCheckHtml(const std::optional<LoopCheckRecord>& record) {
       "MODBUS: the registers decoded in the channel's data format and divided by its "
       "coefficient. Difference: from the interval to the MODBUS value.</p>");
   if (result.channels.empty()) html += QStringLiteral("<p>No channel was compared.</p>");
-  for (const ChannelResult& channel : result.channels) html += ChannelTable(channel);
+  for (std::size_t i = 0; i < result.channels.size(); ++i) {
+    const int index = static_cast<int>(i);
+    html += ChannelTable(result.channels[i], index >= kChannelsOnFirstPage &&
+                                                 (index - kChannelsOnFirstPage) % kChannelsPerPage == 0);
+  }
   return html;
 }
 
@@ -154,8 +163,9 @@ QString SignOffHtml() {
     // The empty lines in the blank cell are the room to write.
     rows += QStringLiteral("<tr><td width=\"25%\"><b>%1</b></td><td width=\"75%\"><br/><br/></td></tr>")
                 .arg(Escaped(line));
+  // On a page of its own: after the channels it would often be split between two pages.
   return QStringLiteral(
-             "<h3>Sign-off</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" "
+             "<h3 style=\"page-break-before: always\">Sign-off</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" "
              "width=\"60%\" style=\"border-collapse: collapse;\">%1</table>")
       .arg(rows);
 }
