@@ -281,6 +281,10 @@ struct Check {
         channel.check.words =
             std::string(VerdictText(Verdict::NoModbusAnswer)) + ": " + channel.modbusWords;
       }
+      // A check that ended early says so; a channel it never got to has no verdict of its own.
+      const bool reached = channel.check.verdict != Verdict::NoHartAnswer || reading != first.end();
+      if (!result.status.done() && (!reached || channel.check.verdict == Verdict::NoModbusAnswer))
+        continue;
       result.channels.push_back(std::move(channel));
     }
   }

@@ -163,6 +163,10 @@ TEST(LoopCheck, ALinkThatDiesSaysTheModeMayBeLeft) {
   EXPECT_EQ(rig.result->mode.restore, jobs::ModeOutcome::Restore::Failed);
   EXPECT_NE(jobs::ModeOutcomeWords(rig.result->mode).find("may be left"), std::string::npos);
   EXPECT_NE(SummaryWords(*rig.result).find("check ended early"), std::string::npos);
+  // Channels it never compared have no verdict to show.
+  EXPECT_LT(rig.result->channels.size(), 8u);
+  for (const ChannelResult& c : rig.result->channels)
+    EXPECT_NE(c.check.verdict, Verdict::NoModbusAnswer) << c.check.words;
 }
 
 }  // namespace
