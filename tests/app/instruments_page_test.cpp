@@ -15,6 +15,7 @@
 #include "app/widgets/lazy_page.h"
 #include "gateway/system_frames.h"
 #include "hart/hart_frames.h"
+#include "sim/loop_faults.h"
 #include "support/qt_print.h"
 
 namespace kv::test {
@@ -221,6 +222,75 @@ TEST_F(InstrumentsPageTest, UnansweredRestoreIsToldAndTheCommandStillRuns) {
   ASSERT_EQ(messages.entries.size(), 1u);
   EXPECT_EQ(messages.entries[0].text, mode());
   EXPECT_EQ(tcp.sentText, std::vector<std::string>{gw::LinkCheckFrame()});
+}
+
+// ---- The loop check ------------------------------------------------------------------------
+
+TEST_F(InstrumentsPageTest, CheckLoopsPutsEachVerdictBesideItsRowAndKeepsItForTheReport) {
+  gateway.PublishWrongWordOrder(true);
+  gateway.SilenceInstrument(true);
+  openLink(true);
+  startIn(sim::WorkingMode::ModbusRtu);
+  instruments->Check->InstrumentsCheck->click();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].contains("For about ")) << questions[0].toStdString();
+  EXPECT_TRUE(questions[0].contains("does not answer the control system"));
+  ASSERT_TRUE(serveRead());
+
+  const int wrong = sim::kWrongWordOrderChannel, silent = sim::kSilentInstrumentChannel;
+  for (int c = 0; c < 8; ++c) {
+    const QString verdict = cell(c, InstrumentsPage::kCheckVerdict);
+    const char* expected = c == wrong ? "mismatch" : c == silent ? "no HART answer" : "pass";
+    EXPECT_EQ(verdict, expected) << c;
+    const QColor colour =
+        instruments->InstrumentsTable->item(c, InstrumentsPage::kCheckVerdict)->foreground().color();
+    EXPECT_EQ(colour.green() > colour.red(), c != wrong && c != silent) << c;
+  }
+  EXPECT_EQ(cell(wrong, InstrumentsPage::kCheckValue), "Variable 2 (SV)");
+  EXPECT_TRUE(instruments->InstrumentsTable->item(wrong, InstrumentsPage::kCheckVerdict)
+                  ->toolTip()
+                  .contains("matches with word order"));
+  EXPECT_FALSE(cell(wrong, InstrumentsPage::kCheckModbus).isEmpty());
+  EXPECT_EQ(cell(0, InstrumentsPage::kTag), "PT-101");  // the check read the instruments too
+  EXPECT_EQ(status(), "loop check: 6 of 8 loops pass");
+  EXPECT_EQ(gateway.State().system.mode, sim::WorkingMode::ModbusRtu);
+  ASSERT_TRUE(form->LastLoopCheck);
+  EXPECT_EQ(form->LastLoopCheck->result.passed(), 6);
+  EXPECT_TRUE(form->LastLoopCheck->link.contains("COM4"));
+}
+
+// After a whole reading on the "Gateway" page the check knows what the registers mean and asks
+// no setting again; a tolerance that is no number sends nothing.
+TEST_F(InstrumentsPageTest, CheckLoopsTakesTheGatewayPagesReadingAndRefusesBadTolerances) {
+  openLink(false);
+  startIn(sim::WorkingMode::ModbusRtu);
+  read();
+  const std::size_t from = framesFrom(0).size();
+  instruments->Check->InstrumentsTolerance->setText("much");
+  instruments->Check->InstrumentsCheck->click();
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(status(), "Each tolerance is a number, 0 or more.");
+  instruments->Check->InstrumentsTolerance->setText("0.5");
+  only(2);
+  instruments->Check->InstrumentsCheck->click();
+  ASSERT_TRUE(serveRead());
+  EXPECT_EQ(status(), "loop check: 1 of 1 loop passes");
+  for (const std::string& frame : framesFrom(from)) EXPECT_FALSE(frame.starts_with("QQQ#QQ")) << frame;
+  ASSERT_TRUE(form->LastLoopCheck);
+  EXPECT_EQ(form->LastLoopCheck->result.tolerances.otherPercent, 0.5);
+}
+
+TEST_F(InstrumentsPageTest, CancellingACheckPutsTheModeBack) {
+  openLink(false);
+  startIn(sim::WorkingMode::ModbusRtu);
+  instruments->Check->InstrumentsCheck->click();
+  ASSERT_TRUE(serveFrames(15));
+  instruments->InstrumentsCancel->click();
+  ASSERT_TRUE(serveRead());
+  EXPECT_EQ(gateway.State().system.mode, sim::WorkingMode::ModbusRtu);
+  EXPECT_EQ(framesFrom(0).back(), kModbusMode);
+  EXPECT_TRUE(status().contains("check ended early: cancelled")) << status().toStdString();
+  EXPECT_TRUE(mode().contains("and back")) << mode().toStdString();
 }
 
 // Cancel, an operator command on another page, closing the window: the job stops, the mode is

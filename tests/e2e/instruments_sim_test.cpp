@@ -12,6 +12,7 @@
 #include "app/widgets/lazy_page.h"
 #include "e2e/sim_window_fixture.h"
 #include "gateway/system_frames.h"
+#include "sim/loop_faults.h"
 #include "support/wait_until.h"
 
 namespace kv::test {
@@ -82,6 +83,45 @@ TEST_P(InstrumentsSimTest, ReadsEveryInstrumentAndLeavesTheModeAsFound) {
   ASSERT_NO_FATAL_FAILURE(press(form->Button23));
   EXPECT_NE(memo().find("MD:" + std::to_string(startMode)), std::string::npos) << shown();
 }
+
+// The loop check end to end, with the simulator publishing one channel's variable in the wrong
+// word order: that channel fails with the cause named, the others pass, and the gateway is left
+// in "MODBUS_RTU Mode" as found.
+class LoopCheckSimTest : public SimWindowTest, public ::testing::WithParamInterface<Link> {};
+
+TEST_P(LoopCheckSimTest, ChecksEveryLoopAndNamesTheWrongWordOrder) {
+  ASSERT_NO_FATAL_FAILURE(startSimulator({"--fault", "word-order"}));
+  ASSERT_EQ(sim.ask(gw::WorkingModeFrame(kModbusMode)), "OK");
+  ASSERT_NO_FATAL_FAILURE(openLink(GetParam()));
+  form->resize(1280, 800);
+  form->show();
+  form->PageControl1->setCurrentWidget(form->InstrumentsTab);
+  InstrumentsPage* page = form->Instruments();
+  page->confirm = [](const QString&) { return true; };
+  page->Check->InstrumentsCheck->click();
+  ASSERT_TRUE(WaitUntil([&] { return !page->running() && !form->Restoring(); }, 60000))
+      << page->InstrumentsStatus->text().toStdString();
+  EXPECT_EQ(page->InstrumentsStatus->text().toStdString(), "loop check: 7 of 8 loops pass");
+  for (int c = 0; c < 8; ++c) {
+    const QTableWidgetItem* verdict = page->InstrumentsTable->item(c, InstrumentsPage::kCheckVerdict);
+    EXPECT_EQ(verdict->text().toStdString(),
+              c == sim::kWrongWordOrderChannel ? "mismatch" : "pass")
+        << c << ": " << verdict->toolTip().toStdString();
+  }
+  EXPECT_TRUE(page->InstrumentsTable->item(sim::kWrongWordOrderChannel, InstrumentsPage::kCheckVerdict)
+                  ->toolTip()
+                  .contains("matches with word order"));
+  EXPECT_NE(sim.ask("QQQ#QX#").find("MD:1#"), std::string::npos);
+  const QString shots = qEnvironmentVariable("KV_SHOTS_DIR");
+  if (!shots.isEmpty()) {
+    QDir().mkpath(shots);
+    form->grab().save(
+        QDir(shots).filePath(QString("loopcheck-%1.png").arg(GetParam() == Link::Serial ? "serial" : "tcp")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LoopCheckSimTest,
+                         ::testing::ValuesIn(LinksHere(Link::Serial, Link::Tcp)));
 
 INSTANTIATE_TEST_SUITE_P(
     Links, InstrumentsSimTest,

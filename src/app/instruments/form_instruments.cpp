@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "app/form.h"
+#include "app/gateway/gateway_page.h"
 #include "app/instruments/instruments_page.h"
 #include "app/widgets/lazy_page.h"
 #include "hart/hart_frames.h"
@@ -25,6 +26,15 @@ InstrumentsSources InstrumentsSourcesOf(TForm1& form) {
     const int n = form.Edit9->text().trimmed().toInt(&ok);
     if (!ok || !kv::hart::PreambleSettingFits(n)) return std::nullopt;
     return n;
+  };
+  // The "Gateway" page's last reading was whole (every query answered), so it knows what every
+  // register means; otherwise the check reads the settings itself.
+  sources.settings = [&form]() -> std::optional<kv::gw::GatewayConfig> {
+    if (!form.Gateway || !form.Gateway->reading()) return std::nullopt;
+    return *form.Gateway->reading();
+  };
+  sources.keepLoopCheck = [&form](const kv::loopcheck::LoopCheckResult& result) {
+    form.LastLoopCheck = LoopCheckRecord{result, QDateTime::currentDateTime(), form.LinkWords()};
   };
   return sources;
 }

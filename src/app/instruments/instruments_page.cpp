@@ -6,6 +6,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "codec/float_text.h"
 #include "jobs/instrument_summary.h"
 
 namespace {
@@ -15,7 +16,8 @@ const QColor kBad(0xB0, 0x00, 0x00);
 
 const char* const kHeaders[InstrumentsPage::kColumnCount] = {
     "Channel", "Tag", "Descriptor", "Manufacturer", "Device type", "Device id", "HART revision",
-    "Range", "Transfer function", "Damping", "PV", "Loop current", "Status"};
+    "Range", "Transfer function", "Damping", "PV", "Loop current", "Status",
+    "Checked", "HART", "MODBUS", "Difference", "Loop check"};
 
 void SetColour(QLabel* label, const QColor& colour) {
   QPalette palette = label->palette();
@@ -80,9 +82,11 @@ InstrumentsPage::InstrumentsPage(InstrumentsSources sources, char decimalSeparat
                                                                         : QString()));
   InstrumentsTable->resizeColumnsToContents();
 
+  Check = new LoopCheckBar;
   Command = new CommandPanel;
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(channels);
+  layout->addWidget(Check);
   layout->addWidget(InstrumentsStatus);
   layout->addWidget(InstrumentsMode);
   auto* split = new QSplitter(Qt::Vertical);
@@ -99,6 +103,7 @@ InstrumentsPage::InstrumentsPage(InstrumentsSources sources, char decimalSeparat
   // A row chosen in the table is the channel the command panel talks to.
   connect(InstrumentsTable, &QTableWidget::currentCellChanged, this,
           [this](int row) { if (row >= 0) Command->InstrumentChannel->setCurrentIndex(row); });
+  connect(Check->InstrumentsCheck, &QPushButton::clicked, this, [this] { check(); });
   Command->onSend = [this](const CommandRequest& request) { send(request); };
   Command->onRefused = [this](const QString& why) { showStatus(why, true); };
   setRunning(false);
@@ -112,13 +117,33 @@ QString InstrumentsPage::question() const {
       .arg(sources_.linkWords());
 }
 
-void InstrumentsPage::read() {
+QString InstrumentsPage::checkQuestion(const kv::loopcheck::LoopCheckPlan& plan) const {
+  const auto seconds = (kv::loopcheck::EstimatedDurationMs(plan) + 999) / 1000;
+  return QStringLiteral(
+             "The loops are checked through the gateway on %1.\n\nFor about %2 s the gateway is "
+             "switched between \"Transparent Mode\" and \"MODBUS_RTU Mode\"; while it is in "
+             "transparent mode it does not answer the control system. Afterwards it is put back "
+             "in the working mode it is in now.\n\nGo on?")
+      .arg(sources_.linkWords())
+      .arg(seconds);
+}
+
+std::vector<int> InstrumentsPage::tickedChannels() const {
   std::vector<int> channels;
   for (std::size_t c = 0; c < InstrumentChannels.size(); ++c)
     if (InstrumentChannels[c]->isChecked()) channels.push_back(static_cast<int>(c));
+  return channels;
+}
+
+void InstrumentsPage::read() {
+  std::vector<int> channels = tickedChannels();
   if (channels.empty()) return showStatus(QStringLiteral("Tick the channels to read."), true);
-  sending_ = false;
-  start(kv::jobs::InstrumentsReadPlan(std::move(channels)), QStringLiteral("Reading"));
+  const std::optional<int> preambles = ready(question());
+  if (!preambles) return;
+  run(kv::jobs::InstrumentsJob(kv::jobs::InstrumentsReadPlan(std::move(channels)), sources_.link(),
+                               *preambles, progress(QStringLiteral("Reading")),
+                               [this](const kv::jobs::InstrumentsResult& r) { ended(r); }),
+      Task::Read);
 }
 
 void InstrumentsPage::send(const CommandRequest& request) {
@@ -128,25 +153,51 @@ void InstrumentsPage::send(const CommandRequest& request) {
   if (request.command != 0) plan.commands = {request.command};
   plan.command9Data = request.command9Data;
   plan.moreStatus = false;  // the operator asks for command 48 when wanted
-  sending_ = true;
-  if (start(std::move(plan), QStringLiteral("Sending"))) Command->showReply(nullptr);
+  const std::optional<int> preambles = ready(question());
+  if (!preambles) return;
+  if (run(kv::jobs::InstrumentsJob(std::move(plan), sources_.link(), *preambles,
+                                   progress(QStringLiteral("Sending")),
+                                   [this](const kv::jobs::InstrumentsResult& r) { ended(r); }),
+          Task::Send))
+    Command->showReply(nullptr);
 }
 
-bool InstrumentsPage::start(kv::jobs::InstrumentPlan plan, const QString& task) {
-  if (running_) return false;
+void InstrumentsPage::check() {
+  kv::loopcheck::LoopCheckPlan plan;
+  plan.channels = tickedChannels();
+  if (plan.channels.empty()) return showStatus(QStringLiteral("Tick the channels to check."), true);
+  QString why;
+  const auto tolerances = Check->tolerances(why);
+  if (!tolerances) return showStatus(why, true);
+  plan.tolerances = *tolerances;
+  if (sources_.settings) plan.settings = sources_.settings();
+  const std::optional<int> preambles = ready(checkQuestion(plan));
+  if (!preambles) return;
+  run(kv::loopcheck::LoopCheckJob(std::move(plan), sources_.link(), *preambles, ids_,
+                                  progress(QStringLiteral("Checking")),
+                                  [this](const kv::loopcheck::LoopCheckResult& r) { checked(r); }),
+      Task::Check);
+}
+
+std::optional<int> InstrumentsPage::ready(const QString& question) {
+  if (running_) return std::nullopt;
   if (!sources_.linkOpen()) {
     showStatus(QStringLiteral("Not sent: %1.").arg(sources_.linkWords()), true);
-    return false;
+    return std::nullopt;
   }
   const std::optional<int> preambles = sources_.preambleSetting();
   if (!preambles) {
     showStatus(QStringLiteral("Not sent: the preamble setting on \"Transparent Mode\" is not "
                               "valid."),
                true);
-    return false;
+    return std::nullopt;
   }
-  if (confirm && !confirm(question())) return false;
-  auto progress = [this, task](const kv::jobs::Progress& p) {
+  if (confirm && !confirm(question)) return std::nullopt;
+  return preambles;
+}
+
+kv::jobs::ProgressFn InstrumentsPage::progress(const QString& task) {
+  return [this, task](const kv::jobs::Progress& p) {
     InstrumentsProgress->setRange(0, p.steps);
     InstrumentsProgress->setValue(p.step - 1);
     showStatus(QStringLiteral("%1: %2 (%3 of %4)")
@@ -154,12 +205,14 @@ bool InstrumentsPage::start(kv::jobs::InstrumentPlan plan, const QString& task) 
                    .arg(p.step)
                    .arg(p.steps));
   };
-  auto done = [this](const kv::jobs::InstrumentsResult& result) { ended(result); };
-  if (!sources_.runJob(kv::jobs::InstrumentsJob(std::move(plan), sources_.link(), *preambles,
-                                                std::move(progress), std::move(done)))) {
+}
+
+bool InstrumentsPage::run(kv::engine::Job job, Task task) {
+  if (!sources_.runJob(std::move(job))) {
     showStatus(QStringLiteral("Not sent: another job holds the link."), true);
     return false;
   }
+  task_ = task;
   InstrumentsMode->clear();
   setRunning(true);
   return true;
@@ -168,12 +221,13 @@ bool InstrumentsPage::start(kv::jobs::InstrumentPlan plan, const QString& task) 
 void InstrumentsPage::ended(const kv::jobs::InstrumentsResult& result) {
   setRunning(false);
   int answered = 0;
+  const bool sending = task_ == Task::Send;
   for (const kv::jobs::InstrumentReading& reading : result.instruments) {
     // A single command tells too little to fill a row: the rows stay as the last read left them.
-    if (!sending_) showReading(reading);
+    if (!sending) showReading(reading);
     if (reading.identity) ++answered;
   }
-  if (sending_) {
+  if (sending) {
     const kv::jobs::InstrumentReading* reading =
         result.instruments.empty() ? nullptr : &result.instruments.front();
     const kv::hart::HartReplyCheck* reply = nullptr;
@@ -194,17 +248,70 @@ void InstrumentsPage::ended(const kv::jobs::InstrumentsResult& result) {
                    .arg(result.instruments.size()),
                answered < static_cast<int>(result.instruments.size()));
   }
-  showMode(result.mode);
-  if (result.mode.restore == kv::jobs::ModeOutcome::Restore::Pending)
-    sources_.restoreMode(result.mode, [this](const kv::jobs::ModeOutcome& mode) { showMode(mode); });
+  restoreIfPending(result.mode);
+}
+
+void InstrumentsPage::restoreIfPending(const kv::jobs::ModeOutcome& mode) {
+  showMode(mode);
+  if (mode.restore == kv::jobs::ModeOutcome::Restore::Pending)
+    sources_.restoreMode(mode, [this](const kv::jobs::ModeOutcome& restored) { showMode(restored); });
+}
+
+void InstrumentsPage::checked(const kv::loopcheck::LoopCheckResult& result) {
+  setRunning(false);
+  for (const kv::loopcheck::ChannelResult& channel : result.channels) {
+    if (channel.instrument.identity) showReading(channel.instrument);
+    showCheck(channel);
+  }
+  const QString summary = Text(kv::loopcheck::SummaryWords(result));
+  showStatus(QStringLiteral("loop check: %1").arg(summary), !result.allPass());
+  if (sources_.keepLoopCheck) sources_.keepLoopCheck(result);
+  restoreIfPending(result.mode);
+}
+
+void InstrumentsPage::showCheck(const kv::loopcheck::ChannelResult& channel) {
+  using kv::loopcheck::Verdict;
+  const kv::loopcheck::ChannelCheck& check = channel.check;
+  // The value to show: the first that failed, else the PV, else the first compared.
+  const kv::loopcheck::ValueCheck* shown = nullptr;
+  for (const kv::loopcheck::ValueCheck& v : check.values)
+    if (v.compared && !v.pass) { shown = &v; break; }
+  if (!shown)
+    for (const kv::loopcheck::ValueCheck& v : check.values)
+      if (v.compared && (!shown || v.valueIndex == 1)) shown = &v;
+  const auto number = [this](double value) {
+    return Text(kv::ShortestText(static_cast<float>(value), decimalSeparator_));
+  };
+  QString hart, modbus, difference;
+  if (shown) {
+    const QString unit = shown->unit.empty() ? QString() : " " + Text(shown->unit);
+    if (shown->hartLow)
+      hart = (*shown->hartLow == *shown->hartHigh
+                  ? number(*shown->hartLow)
+                  : number(*shown->hartLow) + " to " + number(*shown->hartHigh)) + unit;
+    if (shown->modbus) modbus = number(*shown->modbus) + unit;
+    if (shown->modbus) difference = number(shown->difference) + unit;
+  }
+  const QString texts[] = {shown ? Text(shown->name) : QString(), hart, modbus, difference,
+                           Text(kv::loopcheck::VerdictText(check.verdict))};
+  const QColor colour = check.verdict == Verdict::Pass         ? kGood
+                        : check.verdict == Verdict::NotEnabled ? QColor(Qt::darkGray)
+                                                               : kBad;
+  for (int column = kCheckValue; column <= kCheckVerdict; ++column) {
+    QTableWidgetItem* item = InstrumentsTable->item(check.channel, column);
+    item->setText(texts[column - kCheckValue]);
+    item->setToolTip(Text(check.words));
+  }
+  InstrumentsTable->item(check.channel, kCheckVerdict)->setForeground(QBrush(colour));
+  InstrumentsTable->resizeColumnsToContents();
 }
 
 void InstrumentsPage::showReading(const kv::jobs::InstrumentReading& reading) {
   const kv::jobs::InstrumentSummary s = kv::jobs::SummaryOf(reading, decimalSeparator_);
-  const std::string* texts[kColumnCount] = {
+  const std::string* texts[kStatus + 1] = {
       nullptr,   &s.tag, &s.descriptor, &s.manufacturer, &s.deviceType,  &s.deviceId,
       &s.hartRevision, &s.range, &s.transferFunction, &s.damping, &s.pv, &s.loopCurrent, &s.status};
-  for (int column = kTag; column < kColumnCount; ++column) {
+  for (int column = kTag; column <= kStatus; ++column) {
     QTableWidgetItem* item = InstrumentsTable->item(reading.channel, column);
     item->setText(Text(*texts[column]));
     item->setToolTip(Text(*texts[column]));
@@ -228,6 +335,7 @@ void InstrumentsPage::showStatus(const QString& text, bool bad) {
 void InstrumentsPage::setRunning(bool running) {
   running_ = running;
   InstrumentsRead->setEnabled(!running);
+  Check->InstrumentsCheck->setEnabled(!running);
   Command->InstrumentSend->setEnabled(!running);
   InstrumentsCancel->setEnabled(running);
   if (!running) InstrumentsProgress->setValue(InstrumentsProgress->maximum());

@@ -1,6 +1,8 @@
 // The "Instruments" page: the HART instruments behind the gateway's channels, read through the
 // gateway's transparent mode inside the mode guard. "Read instruments" fills one row per channel
-// with what each instrument says of itself; the command panel sends one universal command to one
+// with what each instrument says of itself; "Check loops" proves, channel by channel, that what
+// each instrument measures is what the control system reads from the gateway's registers, and
+// puts the verdict beside the row; the command panel sends one universal command to one
 // channel's instrument and shows its reply as named fields. While the page reads, the gateway
 // does not answer the control system, so the operator confirms first, and the gateway's working
 // mode is always put back: by the job, or, after a stop, by the window before anything else.
@@ -18,11 +20,13 @@
 #include <string>
 
 #include "app/instruments/command_panel.h"
+#include "app/instruments/loop_check_bar.h"
 #include "engine/job.h"
 #include "gateway/gateway_config.h"
 #include "jobs/instruments_job.h"
 #include "jobs/link_kind.h"
 #include "jobs/mode_guard.h"
+#include "loopcheck/loop_check_job.h"
 
 struct InstrumentsSources {
   // Runs a job on the window's link (false while another runs); stops the one that runs.
@@ -37,6 +41,11 @@ struct InstrumentsSources {
   std::function<QString()> linkWords;
   // The preamble setting of "Transparent Mode"; none when its field holds no valid setting.
   std::function<std::optional<int>()> preambleSetting;
+  // What the registers mean, when the window knows it all (the "Gateway" page's last complete
+  // reading); none: the loop check reads it.
+  std::function<std::optional<kv::gw::GatewayConfig>()> settings;
+  // Keeps a loop check's result for the report.
+  std::function<void(const kv::loopcheck::LoopCheckResult&)> keepLoopCheck;
 };
 
 class InstrumentsPage : public QWidget {
@@ -45,7 +54,9 @@ class InstrumentsPage : public QWidget {
   // The table's columns, in order.
   enum Column {
     kChannel, kTag, kDescriptor, kManufacturer, kDeviceType, kDeviceId, kHartRevision, kRange,
-    kTransferFunction, kDamping, kPv, kLoopCurrent, kStatus, kColumnCount
+    kTransferFunction, kDamping, kPv, kLoopCurrent, kStatus,
+    // The loop check: the first value that failed, else the PV; and the channel's verdict.
+    kCheckValue, kCheckHart, kCheckModbus, kCheckDifference, kCheckVerdict, kColumnCount
   };
 
   InstrumentsPage(InstrumentsSources sources, char decimalSeparator, QWidget* parent = nullptr);
@@ -57,6 +68,7 @@ class InstrumentsPage : public QWidget {
   QLabel* InstrumentsStatus = nullptr;  // the step under way, then the outcome
   QLabel* InstrumentsMode = nullptr;    // what became of the gateway's working mode; red at risk
   QTableWidget* InstrumentsTable = nullptr;
+  LoopCheckBar* Check = nullptr;
   CommandPanel* Command = nullptr;
 
   // Asked before every job that switches the gateway's mode; true goes on. A dialog in the
@@ -64,14 +76,27 @@ class InstrumentsPage : public QWidget {
   std::function<bool(const QString& question)> confirm;
 
   bool running() const { return running_; }
-  // The question asked before a job, with the link in words.
+  // The question asked before a read or a command, with the link in words.
   QString question() const;
+  // The one asked before a loop check: also for about how long.
+  QString checkQuestion(const kv::loopcheck::LoopCheckPlan& plan) const;
 
  private:
+  enum class Task { Read, Send, Check };
+
   void read();
   void send(const CommandRequest& request);
-  bool start(kv::jobs::InstrumentPlan plan, const QString& task);
+  void check();
+  // Refused (false, told in the status line) when the link is not open or the preamble setting
+  // is not valid; then the operator's answer to `question`.
+  std::optional<int> ready(const QString& question);
+  bool run(kv::engine::Job job, Task task);
   void ended(const kv::jobs::InstrumentsResult& result);
+  void checked(const kv::loopcheck::LoopCheckResult& result);
+  void restoreIfPending(const kv::jobs::ModeOutcome& mode);
+  void showCheck(const kv::loopcheck::ChannelResult& channel);
+  std::vector<int> tickedChannels() const;
+  kv::jobs::ProgressFn progress(const QString& task);
   void showReading(const kv::jobs::InstrumentReading& reading);
   void showMode(const kv::jobs::ModeOutcome& mode);
   void showStatus(const QString& text, bool bad = false);
@@ -80,5 +105,6 @@ class InstrumentsPage : public QWidget {
   InstrumentsSources sources_;
   char decimalSeparator_;
   bool running_ = false;
-  bool sending_ = false;  // the command panel's job, not a read
+  Task task_ = Task::Read;
+  kv::jobs::TransactionIds ids_;  // the loop check's MODBUS TCP requests
 };
