@@ -80,6 +80,11 @@ InstrumentsPage::InstrumentsPage(InstrumentsSources sources, char decimalSeparat
       InstrumentsTable->setItem(row, column,
                                 new QTableWidgetItem(column == kChannel ? QString::number(row + 1)
                                                                         : QString()));
+  // The loop check's verdict matters most once there is one: it shows right after the tag.
+  QHeaderView* header = InstrumentsTable->horizontalHeader();
+  int visual = kTag + 1;
+  for (int column : {kCheckVerdict, kCheckValue, kCheckHart, kCheckModbus, kCheckDifference})
+    header->moveSection(header->visualIndex(column), visual++);
   InstrumentsTable->resizeColumnsToContents();
 
   Check = new LoopCheckBar;
