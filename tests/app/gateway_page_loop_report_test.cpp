@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "app/gateway/report_builder.h"
 #include "app/gateway_page_fixture.h"
@@ -74,7 +75,7 @@ class GatewayLoopReportTest : public GatewayPageTest {
   }
 };
 
-#define EXPECT_HOLDS(text, expected)                                             \
+#define EXPECT_HOLDS(text, expected)                                                    \
   EXPECT_TRUE((text).contains(expected)) << QString(expected).toStdString() << "\nin\n" \
                                          << (text).toStdString()
 
@@ -90,21 +91,23 @@ TEST_F(GatewayLoopReportTest, APassingCheckIsSummedUpOnTheFirstPageAndDetailedPe
   EXPECT_FALSE(text.contains("none was run"));
   EXPECT_HOLDS(text, "Ended at: 2026-12-12 10:15:42");
   EXPECT_HOLDS(text, "Link: " + kCheckLink);
-  EXPECT_HOLDS(text, "Working mode: " + QString::fromStdString(jobs::ModeOutcomeWords(result.mode)));
-  EXPECT_HOLDS(text, "Tolerances: PV 0.1 % of span, other variables 0.1 % of the value, "
-                     "loop current 0.02 mA");
+  EXPECT_HOLDS(text,
+               "Working mode: " + QString::fromStdString(jobs::ModeOutcomeWords(result.mode)));
+  EXPECT_HOLDS(text,
+               "Tolerances: PV 0.1 % of span, other variables 0.1 % of the value, "
+               "loop current 0.02 mA");
   for (const loopcheck::ChannelResult& channel : result.channels) {
     const jobs::InstrumentSummary s = jobs::SummaryOf(channel.instrument);
     ASSERT_FALSE(s.tag.empty()) << channel.check.channel;
     EXPECT_HOLDS(text, QString("Channel %1, %2: pass")
                            .arg(channel.check.channel + 1)
                            .arg(QString::fromStdString(s.tag)));
-    EXPECT_HOLDS(text, QString("Instrument: tag %1, descriptor %2, manufacturer %3, device type "
-                               "%4, device id %5, range %6")
-                           .arg(QString::fromStdString(s.tag), QString::fromStdString(s.descriptor),
-                                QString::fromStdString(s.manufacturer),
-                                QString::fromStdString(s.deviceType),
-                                QString::fromStdString(s.deviceId), QString::fromStdString(s.range)));
+    EXPECT_HOLDS(
+        text, QString("Instrument: tag %1, descriptor %2, manufacturer %3, device type "
+                      "%4, device id %5, range %6")
+                  .arg(QString::fromStdString(s.tag), QString::fromStdString(s.descriptor),
+                       QString::fromStdString(s.manufacturer), QString::fromStdString(s.deviceType),
+                       QString::fromStdString(s.deviceId), QString::fromStdString(s.range)));
   }
   // Each compared value's row: its name, then the HART reading, as many as were compared.
   EXPECT_EQ(text.count("\nLoop current\n"), 8) << text.toStdString();
@@ -135,8 +138,8 @@ TEST_F(GatewayLoopReportTest, AMismatchShowsItsVerdictAndItsCause) {
   EXPECT_HOLDS(firstPageText(), "Loop check: 7 of 8 loops pass (2026-12-12 10:15)");
   const QString text = reportText();
   EXPECT_HOLDS(text, QString("Channel 2, %1: mismatch").arg(QString::fromStdString(tagOf(bad))));
-  EXPECT_HOLDS(text, QString("Channel 1, %1: pass")
-                         .arg(QString::fromStdString(tagOf(result.channels[0]))));
+  EXPECT_HOLDS(
+      text, QString("Channel 1, %1: pass").arg(QString::fromStdString(tagOf(result.channels[0]))));
   EXPECT_HOLDS(text, "fail: " + QString::fromStdString(failed->words));
   EXPECT_HOLDS(text, "Verdict: " + QString::fromStdString(bad.check.words));
   EXPECT_EQ(text.count("fail: "), 1) << text.toStdString();

@@ -66,7 +66,8 @@ QString Hart(const ValueCheck& value) {
 
 QString Outcome(const ValueCheck& value) {
   const QString words = Words(value.words);
-  if (value.pass) return words.isEmpty() ? QStringLiteral("pass") : QStringLiteral("pass: ") + words;
+  if (value.pass)
+    return words.isEmpty() ? QStringLiteral("pass") : QStringLiteral("pass: ") + words;
   if (!value.compared) return QStringLiteral("not compared: ") + words;
   return words.isEmpty() ? QStringLiteral("fail: no likely cause found")
                          : QStringLiteral("fail: ") + words;
@@ -77,8 +78,9 @@ QString Instrument(const ChannelResult& channel) {
   const auto known = [](const std::string& text) {
     return text.empty() ? QStringLiteral("?") : Words(text);
   };
-  return QStringLiteral("tag %1, descriptor %2, manufacturer %3, device type %4, device id %5, "
-                        "range %6")
+  return QStringLiteral(
+             "tag %1, descriptor %2, manufacturer %3, device type %4, device id %5, "
+             "range %6")
       .arg(known(s.tag), known(s.descriptor), known(s.manufacturer), known(s.deviceType),
            known(s.deviceId), known(s.range));
 }
@@ -97,18 +99,19 @@ QString ChannelTable(const ChannelResult& channel, bool newPage) {
                      .arg(Escaped(caption));
   rows += WideRow(QStringLiteral("Instrument"), Instrument(channel));
   if (!channel.check.values.empty()) {
-    rows += Row({QStringLiteral("Value"), QStringLiteral("HART"), QStringLiteral("MODBUS"),
-                 QStringLiteral("Difference"), QStringLiteral("Tolerance"),
-                 QStringLiteral("Result")},
-                true, kValueWidths);
+    rows +=
+        Row({QStringLiteral("Value"), QStringLiteral("HART"), QStringLiteral("MODBUS"),
+             QStringLiteral("Difference"), QStringLiteral("Tolerance"), QStringLiteral("Result")},
+            true, kValueWidths);
     for (const ValueCheck& value : channel.check.values) {
       const bool measured = value.modbus.has_value();
-      rows += Row({Words(value.name), Hart(value),
-                   measured ? WithUnit(Number(*value.modbus), value.unit) : QStringLiteral("-"),
-                   measured ? WithUnit(Number(value.difference), value.unit) : QStringLiteral("-"),
-                   measured ? WithUnit(QStringLiteral("\u00b1") + Number(value.tolerance), value.unit)
-                            : QStringLiteral("-"),
-                   Outcome(value)});
+      rows +=
+          Row({Words(value.name), Hart(value),
+               measured ? WithUnit(Number(*value.modbus), value.unit) : QStringLiteral("-"),
+               measured ? WithUnit(Number(value.difference), value.unit) : QStringLiteral("-"),
+               measured ? WithUnit(QStringLiteral("\u00b1") + Number(value.tolerance), value.unit)
+                        : QStringLiteral("-"),
+               Outcome(value)});
     }
   }
   rows += WideRow(QStringLiteral("Verdict"), Words(channel.check.words));
@@ -137,7 +140,8 @@ QString LoopCheckHtml(const std::optional<LoopCheckRecord>& record) {
   if (!record) return html + QStringLiteral("<p>No loop check was run.</p>");
   const kv::loopcheck::LoopCheckResult& result = record->result;
   html += Field(QStringLiteral("Outcome"), Words(kv::loopcheck::SummaryWords(result)));
-  html += Field(QStringLiteral("Ended at"), When(record->at, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  html +=
+      Field(QStringLiteral("Ended at"), When(record->at, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
   html += Field(QStringLiteral("Link"), record->link);
   html += Field(QStringLiteral("Working mode"), Words(kv::jobs::ModeOutcomeWords(result.mode)));
   html += Field(QStringLiteral("Tolerances"), ToleranceWords(result.tolerances));
@@ -150,8 +154,9 @@ QString LoopCheckHtml(const std::optional<LoopCheckRecord>& record) {
   if (result.channels.empty()) html += QStringLiteral("<p>No channel was compared.</p>");
   for (std::size_t i = 0; i < result.channels.size(); ++i) {
     const int index = static_cast<int>(i);
-    html += ChannelTable(result.channels[i], index >= kChannelsOnFirstPage &&
-                                                 (index - kChannelsOnFirstPage) % kChannelsPerPage == 0);
+    html += ChannelTable(
+        result.channels[i],
+        index >= kChannelsOnFirstPage && (index - kChannelsOnFirstPage) % kChannelsPerPage == 0);
   }
   return html;
 }
@@ -161,11 +166,13 @@ QString SignOffHtml() {
   for (const QString& line : {QStringLiteral("Commissioned by"), QStringLiteral("Accepted by"),
                               QStringLiteral("Date"), QStringLiteral("Signature")})
     // The empty lines in the blank cell are the room to write.
-    rows += QStringLiteral("<tr><td width=\"25%\"><b>%1</b></td><td width=\"75%\"><br/><br/></td></tr>")
-                .arg(Escaped(line));
+    rows +=
+        QStringLiteral("<tr><td width=\"25%\"><b>%1</b></td><td width=\"75%\"><br/><br/></td></tr>")
+            .arg(Escaped(line));
   // On a page of its own: after the channels it would often be split between two pages.
   return QStringLiteral(
-             "<h3 style=\"page-break-before: always\">Sign-off</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" "
+             "<h3 style=\"page-break-before: always\">Sign-off</h3><table border=\"1\" "
+             "cellspacing=\"0\" cellpadding=\"6\" "
              "width=\"60%\" style=\"border-collapse: collapse;\">%1</table>")
       .arg(rows);
 }

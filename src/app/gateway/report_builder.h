@@ -20,7 +20,7 @@ struct ReportContent {
   QString applyOutcome;  // empty: nothing was applied since the page was opened
   QStringList applyDetails;
   QDateTime appliedAt;
-  QString notes;  // the technician's name, site, anything
+  QString notes;                             // the technician's name, site, anything
   std::optional<LoopCheckRecord> loopCheck;  // none: no loop check was run
 };
 
