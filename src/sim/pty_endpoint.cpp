@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "sim/burst_collector.h"
+#include "sim/line_match.h"
 #include "sim/paced_writer.h"
 #include "sim/reply_plan.h"
 #include "sim/traffic_log.h"
@@ -31,6 +32,40 @@ std::string LinkTarget(const std::string& path) {
   char target[4096];
   const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
   return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+}
+
+struct Speed {
+  speed_t code;
+  int baud;
+};
+constexpr Speed kSpeeds[] = {
+    {B300, 300},       {B600, 600},       {B1200, 1200},     {B2400, 2400},   {B4800, 4800},
+    {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600}, {B115200, 115200},
+    {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+};
+
+speed_t SpeedCode(int baud) {
+  for (const Speed& s : kSpeeds)
+    if (s.baud == baud) return s.code;
+  return B9600;
+}
+
+// The rate and parity the port's user set on the terminal: on Linux the master side reports
+// the slave side's attributes. PARENB does not survive on a pseudo-terminal, PARODD does, so
+// parity reads as odd or none (sim/line_match.h compares no more than that). A rate without a
+// standard code reads as 0: never heard.
+LineSettings SeenOnLine(int fd) {
+  termios t{};
+  if (::tcgetattr(fd, &t) != 0) return {0, 0};
+  const speed_t speed = ::cfgetospeed(&t);
+  int baud = 0;
+  for (const Speed& s : kSpeeds)
+    if (s.code == speed) baud = s.baud;
+  return {baud, (t.c_cflag & PARODD) != 0 ? ParityIndex("Odd") : ParityIndex("None")};
+}
+
+std::string Describe(const LineSettings& line) {
+  return std::to_string(line.baud) + " " + ParityWord(line.parityIndex);
 }
 
 }  // namespace
@@ -54,6 +89,13 @@ bool PtyEndpoint::open(const std::string& linkPath, std::string& error) {
   termios raw{};
   ::tcgetattr(slave_, &raw);
   ::cfmakeraw(&raw);
+  // The port starts at the gateway's settings, so that a program that sets none is heard.
+  const LineSettings line = responder_.serialLine();
+  ::cfsetispeed(&raw, SpeedCode(line.baud));
+  ::cfsetospeed(&raw, SpeedCode(line.baud));
+  raw.c_cflag &= ~(PARENB | PARODD);
+  if (line.parityIndex != ParityIndex("None")) raw.c_cflag |= PARENB;
+  if (line.parityIndex == ParityIndex("Odd")) raw.c_cflag |= PARODD;
   ::tcsetattr(slave_, TCSANOW, &raw);
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -80,13 +122,10 @@ bool PtyEndpoint::open(const std::string& linkPath, std::string& error) {
   if (pace.paced()) {
     paced_ = new PacedWriter(this, wire_, [this](const std::string& bytes) { write(bytes); });
     collector_ = new BurstCollector(
-        this, [this](std::string request) { answerPaced(request); },
+        this, [this](std::string request) { onRequest(request); },
         static_cast<int>(std::ceil(pace.silenceMs())));
   } else {
-    collector_ = new BurstCollector(this, [this](std::string request) {
-      responder_.respond(request, "pty", Transport::Serial, this,
-                         [this](const std::string& bytes) { write(bytes); });
-    });
+    collector_ = new BurstCollector(this, [this](std::string request) { onRequest(request); });
   }
   notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readAvailable(); });
@@ -113,18 +152,45 @@ void PtyEndpoint::readAvailable() {
   }
 }
 
-void PtyEndpoint::answerPaced(const std::string& request) {
-  const Reply reply = responder_.answer(request, "pty", Transport::Serial);
+// The settings are compared when the request is whole, and its reply goes out at them: a
+// "QQS#BA1:xy#" is answered at the old settings and the new ones hold from the next request on.
+void PtyEndpoint::onRequest(const std::string& request) {
+  const LineSettings gateway = responder_.serialLine();
+  const LineSettings seen = SeenOnLine(master_);
+  const LineMatch match = Compare(gateway, seen);
+  Reply reply;
+  if (match == LineMatch::Answers) {
+    reply = responder_.answer(request, "pty", Transport::Serial);
+  } else {
+    const bool verbose = responder_.options().verbose;
+    if (verbose)
+      LogTraffic("pty",
+                 "rx at " + Describe(seen) + ", the gateway runs at " + Describe(gateway) +
+                     ": not understood, " +
+                     (match == LineMatch::Silent ? "nothing heard back" : "garbage back"),
+                 request);
+    if (match == LineMatch::Garbled) {
+      if (const Reply would = responder_.preview(request, Transport::Serial))
+        reply = Garble(*would, gateway, seen);
+    }
+  }
   if (!reply) return;
+  if (paced_ != nullptr) {
+    sendPaced(request.size(), *reply);
+  } else {
+    responder_.deliver(*reply, "pty", this, [this](const std::string& bytes) { write(bytes); });
+  }
+}
+
+void PtyEndpoint::sendPaced(std::size_t requestSize, const std::string& reply) {
   const Options& options = responder_.options();
-  const std::string bytes = ApplyFault(*reply, options.fault);
+  const std::string bytes = ApplyFault(reply, options.fault);
   if (bytes.empty()) {
     if (options.verbose) LogTraffic("pty", "reply withheld (--fault)", {});
     return;
   }
   if (options.verbose) LogTraffic("pty", "tx at the line's pace", bytes);
-  paced_->send(bytes, PaceOf(options).replyByteTimes(request.size(), bytes.size()),
-               requestStartNs_);
+  paced_->send(bytes, PaceOf(options).replyByteTimes(requestSize, bytes.size()), requestStartNs_);
 }
 
 void PtyEndpoint::write(const std::string& bytes) {

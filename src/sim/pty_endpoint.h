@@ -28,8 +28,11 @@ class PtyEndpoint : public QObject {
  private:
   void readAvailable();
   void write(const std::string& bytes);
+  // Answers a whole request as the gateway's line settings and the port's allow
+  // (sim/line_match.h).
+  void onRequest(const std::string& request);
   // With --baud: the reply at the line's pace, counted from the request's first byte.
-  void answerPaced(const std::string& request);
+  void sendPaced(std::size_t requestSize, const std::string& reply);
 
   Responder& responder_;
   int master_ = -1;

@@ -31,9 +31,16 @@ void SendFrom(const std::shared_ptr<Delivery>& delivery, std::size_t index, QObj
   });
 }
 
+GatewayState StartingState(const Options& options) {
+  GatewayState state = FactoryDefaults();
+  state.system.baudIndex = options.rs485BaudIndex;
+  state.system.parityIndex = options.rs485ParityIndex;
+  return state;
+}
+
 }  // namespace
 
-Responder::Responder(const Options& options) : options_(options) {
+Responder::Responder(const Options& options) : options_(options), gateway_(StartingState(options)) {
   SetFault(gateway_, options.fault);
   clock_.start();
 }
@@ -46,12 +53,20 @@ Reply Responder::answer(const std::string& request, const std::string& peer, Tra
   return reply;
 }
 
+Reply Responder::preview(const std::string& request, Transport transport) const {
+  Gateway copy = gateway_;
+  return copy.Handle(request, transport, static_cast<double>(clock_.elapsed()) / 1000.0);
+}
+
 void Responder::respond(const std::string& request, const std::string& peer, Transport transport,
                         QObject* context, const std::function<void(const std::string&)>& send) {
-  const Reply reply = answer(request, peer, transport);
-  if (!reply) return;
+  if (const Reply reply = answer(request, peer, transport)) deliver(*reply, peer, context, send);
+}
+
+void Responder::deliver(const std::string& reply, const std::string& peer, QObject* context,
+                        const std::function<void(const std::string&)>& send) {
   auto delivery = std::make_shared<Delivery>(
-      Delivery{PlanReply(*reply, options_), peer, options_.verbose, send});
+      Delivery{PlanReply(reply, options_), peer, options_.verbose, send});
   if (delivery->pieces.empty()) {
     if (options_.verbose) LogTraffic(peer, "reply withheld (--fault)", {});
     return;

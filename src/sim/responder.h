@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/gateway.h"
+#include "sim/line_match.h"
 #include "sim/sim_options.h"
 
 namespace kv::sim {
@@ -21,6 +22,14 @@ class Responder {
                QObject* context, const std::function<void(const std::string&)>& send);
   // The gateway's answer, before any fault; nothing when it stays silent. Traced like respond.
   Reply answer(const std::string& request, const std::string& peer, Transport transport);
+  // What the gateway would answer, on a copy of it: the gateway itself acts on nothing.
+  Reply preview(const std::string& request, Transport transport) const;
+  // Sends `reply` as the options say (delay, pieces, faults).
+  void deliver(const std::string& reply, const std::string& peer, QObject* context,
+               const std::function<void(const std::string&)>& send);
+
+  // The line the gateway's RS485 settings put on its serial port now.
+  LineSettings serialLine() const { return LineOf(gateway_.State().system); }
 
   const Options& options() const { return options_; }
 

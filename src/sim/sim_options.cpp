@@ -7,6 +7,7 @@
 
 #include "sim/gateway_state.h"
 #include "sim/instrument_table.h"
+#include "sim/line_match.h"
 #include "sim/loop_faults.h"
 
 namespace kv::sim {
@@ -99,6 +100,29 @@ and its command 48 holds only the six device-specific status bytes.)";
   return text + "\n";
 }
 
+// The gateway's RS485 settings, and on a pseudo-terminal how its line behaves.
+std::string LineText(bool pseudoTerminal) {
+  const LineSettings factory = LineOf(SystemSettings{});
+  const std::string text = "  --rs485-baud RATE the gateway's RS485 rate to start with (default " +
+                           std::to_string(factory.baud) + R"(), one of
+                    )" + BaudRateList() +
+                           R"(
+  --rs485-parity P  its parity to start with (default )" +
+                           ParityWord(factory.parityIndex) + "): " + ParityNameList() + R"(.
+                    "QQS#BA1:xy#" changes both; they take effect once its "OK" is out)";
+  if (!pseudoTerminal) return text + "\n";
+  return text + R"(.
+                    The pseudo-terminal hears only a port opened at the gateway's rate
+                    and parity; it starts at them. At another rate or parity the gateway
+                    understands no request and acts on none; the port gets garbage in
+                    place of the reply, or nothing when the rates are )" +
+         std::to_string(kSilentRatio) + R"( or more times
+                    apart. A Linux pseudo-terminal keeps a port's rate and odd parity but
+                    not whether parity is on: even parity cannot be told from none there.
+                    TCP ignores these settings
+)";
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args, bool pseudoTerminal) {
@@ -131,6 +155,17 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, bool pseudoTerm
       const auto fault = hasValue ? FaultNamed(args[i + 1]) : std::nullopt;
       if (!fault) return fail("--fault takes " + FaultNameList());
       o.fault = *fault;
+      ++i;
+    } else if (arg == "--rs485-baud") {
+      const auto rate = hasValue ? Number(args[i + 1], 1, 1000000) : std::nullopt;
+      const auto index = rate ? BaudIndexOf(*rate) : std::nullopt;
+      if (!index) return fail("--rs485-baud takes " + BaudRateList());
+      o.rs485BaudIndex = *index;
+      ++i;
+    } else if (arg == "--rs485-parity") {
+      const auto index = hasValue ? ParityIndexNamed(args[i + 1]) : std::nullopt;
+      if (!index) return fail("--rs485-parity takes " + ParityNameList());
+      o.rs485ParityIndex = *index;
       ++i;
     } else {
       const NumberOption* option = nullptr;
@@ -213,6 +248,7 @@ Replies
          ChannelAndTag(kSilentInstrumentChannel) + R"( never
                     answers, while the gateway still publishes its registers
 )" + pacing +
+         LineText(pseudoTerminal) +
          R"(  --verbose, -v     print every request and reply in hex
   --version         print the version
   --help, -h        this text

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/gateway_state.h"
+
 namespace kv::sim {
 
 // Silent, Garble and Truncate damage replies on their way out; the others are the gateway's
@@ -34,6 +36,9 @@ struct Options {
   // The serial line's pace on the pseudo-terminal (sim/wire_pace.h); 0: replies at once.
   int baud = 0;
   int turnaroundMs = 5;
+  // The gateway's RS485 rate and parity to start with, as indices into the gateway's lists.
+  int rs485BaudIndex = SystemSettings{}.baudIndex;
+  int rs485ParityIndex = SystemSettings{}.parityIndex;
 };
 
 struct ParsedOptions {

@@ -14,10 +14,14 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <string>
+#include <vector>
 
 #include "gateway/channel_frames.h"
 #include "hart/hart_frames.h"
 #include "hart/hart_reply.h"
+#include "sim/gateway_state.h"
+#include "sim/line_match.h"
+#include "sim/system_commands.h"
 
 namespace {
 
@@ -69,15 +73,34 @@ std::string AskOverTcp(int port, const QByteArray& request) {
   return reply.toStdString();
 }
 
-// Reads until the first "#", or until `size` bytes when given.
-std::string AskOverSerial(const std::string& path, const std::string& request,
-                          std::size_t size = 0) {
+// The rate and parity a port is opened at.
+struct Port {
+  int baud = 9600;
+  bool odd = false;
+};
+
+speed_t SpeedOf(int baud) {
+  switch (baud) {
+    case 19200: return B19200;
+    case 38400: return B38400;
+    default: return B9600;
+  }
+}
+
+// Opens the port at `port`, then reads until the first "#", or until `size` bytes when given.
+std::string AskOverSerial(const std::string& path, const std::string& request, std::size_t size = 0,
+                          Port port = {}) {
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return "<cannot open " + path + ">";
   termios raw{};
   ::tcgetattr(fd, &raw);
   ::cfmakeraw(&raw);
+  ::cfsetispeed(&raw, SpeedOf(port.baud));
+  ::cfsetospeed(&raw, SpeedOf(port.baud));
+  raw.c_cflag &= ~(PARENB | PARODD);
+  if (port.odd) raw.c_cflag |= PARENB | PARODD;
   ::tcsetattr(fd, TCSANOW, &raw);
+  ::tcflush(fd, TCIFLUSH);
   std::string reply;
   if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
     const QDeadlineTimer deadline(kWaitMs);
@@ -146,6 +169,71 @@ TEST(SimProgram, AtTheLinesPaceThePseudoTerminalStillCarriesWholeReplies) {
   }
   process.terminate();
   EXPECT_TRUE(process.waitForFinished(kWaitMs));
+}
+
+// Each step waits for a reply or garbage of a known size, so no step needs a timed silence.
+TEST(SimProgram, ThePseudoTerminalAnswersOnlyAtTheGatewaysRateAndParity) {
+  App();
+  using kv::sim::Garble;
+  const int none = kv::sim::ParityIndex("None");
+  const int odd = kv::sim::ParityIndex("Odd");
+  const std::string check = "PPPPPP#VAR#";
+  const std::string checked = kv::sim::LinkCheckReply(kv::sim::FactoryDefaults());
+  kv::sim::SystemSettings fast = kv::sim::FactoryDefaults().system;  // as the options set it
+  fast.baudIndex = kv::sim::BaudIndexOf(19200).value();
+  fast.parityIndex = odd;
+  struct Step {
+    const char* what;
+    Port port;
+    std::string request, heard;
+  };
+  const struct {
+    QStringList options;
+    std::vector<Step> steps;
+  } scenarios[] = {
+      {{},
+       {
+           {"at the factory's 9600 none", {9600, false}, check, checked},
+           {"twice too fast", {19200, false}, check, Garble(checked, {9600, none}, {19200, none})},
+           {"odd parity", {9600, true}, check, Garble(checked, {9600, none}, {9600, odd})},
+           {"the new settings are acknowledged at the old", {9600, false}, "QQS#BA1:40#", "OK"},
+           {"then the old are twice too slow",
+            {9600, false},
+            check,
+            Garble(checked, {19200, none}, {9600, none})},
+           {"and the new are heard", {19200, false}, check, checked},
+       }},
+      {{"--rs485-baud", "19200", "--rs485-parity", "odd"},
+       {
+           {"at the gateway's 19200 odd", {19200, true}, check, checked},
+           {"without parity", {19200, false}, check, Garble(checked, {19200, odd}, {19200, none})},
+           {"half the rate", {9600, true}, check, Garble(checked, {19200, odd}, {9600, odd})},
+           {"a set command at the wrong settings",
+            {9600, false},
+            "QQS#BA1:30#",
+            Garble("OK", {19200, odd}, {9600, none})},
+           {"has changed nothing", {19200, true}, "QQQ#QX#", kv::sim::SystemQueryReply(fast)},
+       }},
+  };
+  for (const auto& scenario : scenarios) {
+    SCOPED_TRACE(scenario.options.join(' ').toStdString());
+    QProcess process;
+    process.start(QStringLiteral(KV_SIM_PROGRAM),
+                  QStringList{QStringLiteral("--port"), QStringLiteral("0")} + scenario.options);
+    ASSERT_TRUE(process.waitForStarted(kWaitMs)) << process.errorString().toStdString();
+    int port = 0;
+    std::string device;
+    if (ReadStartup(process, port, device)) {
+      for (const Step& step : scenario.steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(AskOverSerial(device, step.request, step.heard.size(), step.port), step.heard);
+      }
+      // TCP hears the gateway whatever its line settings.
+      EXPECT_EQ(AskOverTcp(port, QByteArray::fromStdString(check)), checked);
+    }
+    process.terminate();
+    EXPECT_TRUE(process.waitForFinished(kWaitMs));
+  }
 }
 
 TEST(SimProgram, UnderTheMalfunctionFaultTheThirdInstrumentSaysSo) {
