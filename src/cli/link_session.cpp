@@ -44,12 +44,7 @@ std::optional<std::string> LinkSession::openSerial() {
   try {
     tracedSerial_.open(link_.serial);
   } catch (const CommsError& error) {
-    const std::string path = SerialDevicePath(link_.serial.portName);
-    std::string device = path == link_.serial.portName ? "" : " (" + path + ")";
-    std::string why = error.permissionDenied ? PermissionDeniedAdvice(path)
-                      : error.reason.empty() ? error.message
-                                             : error.message + ": " + error.reason;
-    return "cannot open serial port " + link_.serial.portName + device + ": " + why;
+    return SerialOpenFailure(link_.serial.portName, error);
   }
   serialPort_ = std::make_unique<SerialEnginePort>(engine_, tracedSerial_, clock_);
   serialPort_->attach();

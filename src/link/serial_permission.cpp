@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "link/serial_link.h"
+
 #ifdef Q_OS_UNIX
 #include <grp.h>
 #include <sys/stat.h>
@@ -32,6 +34,15 @@ std::string PermissionDeniedAdvice(const std::string& devicePath) {
            " (on Linux: add your account to the group that owns it), then log in again";
   return "permission denied: add your account to the group \"" + group + "\" that owns " +
          devicePath + " (sudo usermod -aG " + group + " $USER), then log in again";
+}
+
+std::string SerialOpenFailure(const std::string& portName, const CommsError& error) {
+  const std::string path = SerialDevicePath(portName);
+  const std::string device = path == portName ? "" : " (" + path + ")";
+  const std::string why = error.permissionDenied ? PermissionDeniedAdvice(path)
+                          : error.reason.empty() ? error.message
+                                                 : error.message + ": " + error.reason;
+  return "cannot open serial port " + portName + device + ": " + why;
 }
 
 }  // namespace kv

@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "link/errors.h"
+
 namespace kv {
 
 // The group that owns the device file ("dialout"); empty when it cannot be told.
@@ -13,5 +15,9 @@ std::string DeviceGroup(const std::string& devicePath);
 // usermod -aG dialout $USER), then log in again". Without a known group it names the fix
 // in general terms.
 std::string PermissionDeniedAdvice(const std::string& devicePath);
+
+// Why `portName` did not open, in one line: "cannot open serial port COM4 (/dev/ttyS3): ...",
+// with the permission advice when the account may not open it.
+std::string SerialOpenFailure(const std::string& portName, const CommsError& error);
 
 }  // namespace kv
