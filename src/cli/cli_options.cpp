@@ -93,13 +93,14 @@ struct CommandRow {
   int files;  // positional FILE arguments after the word
 };
 
-constexpr std::array<CommandRow, 7> kCommands = {{{Command::Read, "read", 0},
+constexpr std::array<CommandRow, 8> kCommands = {{{Command::Read, "read", 0},
                                                   {Command::Diff, "diff", 1},
                                                   {Command::Apply, "apply", 1},
                                                   {Command::Modbus, "modbus", 0},
                                                   {Command::Hart, "hart", 0},
                                                   {Command::Poll, "poll", 0},
-                                                  {Command::Check, "check", 0}}};
+                                                  {Command::Check, "check", 0},
+                                                  {Command::Find, "find", 0}}};
 
 const char* WordOf(Command command) {
   for (const CommandRow& row : kCommands)
@@ -136,7 +137,8 @@ class Parser {
       return parsed;
     }
     const QStringList words = parser_.positionalArguments();
-    if (words.isEmpty()) return Fail("no command: read, diff, apply, modbus, hart, poll or check");
+    if (words.isEmpty())
+      return Fail("no command: read, diff, apply, modbus, hart, poll, check or find");
     const CommandRow* command = nullptr;
     for (const CommandRow& row : kCommands)
       if (words.front() == QLatin1String(row.word)) command = &row;
@@ -154,7 +156,15 @@ class Parser {
       if (std::find(row.commands.begin(), row.commands.end(), o.command) == row.commands.end())
         return Fail("--" + row.names.back() + " does not belong to " + WordOf(o.command));
     }
-    if (const QString error = link(o.link); !error.isEmpty()) return Fail(error);
+    if (o.command == Command::Find) {
+      // Several ports, or none: the search finds the rate and parity itself.
+      if (parser_.isSet("tcp") || parser_.isSet("baud") || parser_.isSet("parity"))
+        return Fail("find searches serial ports at every rate and parity: it takes --serial "
+                    "PORT only");
+      for (const QString& port : parser_.values("serial")) o.findPorts.push_back(port.toStdString());
+    } else if (const QString error = link(o.link); !error.isEmpty()) {
+      return Fail(error);
+    }
     if (const QString error = commandOptions(o); !error.isEmpty()) return Fail(error);
     o.verbose = parser_.isSet("verbose");
     parsed.options = o;
@@ -393,6 +403,13 @@ Commands
                            read from the gateway first or taken from FILE; the working mode
                            found is put back at the end, also after Ctrl+C. Exit 0 when every
                            enabled channel checked passes, 1 when one does not
+  find [--serial PORT ...]
+                           find the gateway when its rate and parity are unknown: each port
+                           given (none: every serial port of this machine) at every rate and
+                           parity, most common first, until the link check is answered; then
+                           the system query confirms it and the options to reach it are
+                           printed. Exit 0 when found, 4 when nothing answered, 3 when no port
+                           could be opened
 
 Options
 )";
@@ -432,6 +449,7 @@ Examples
   kv730r-cli hart --channel 3 --serial /dev/ttyUSB0 --json
   kv730r-cli poll --tcp 127.0.0.1:7000 --channels 1,3 --interval 500 -o trend.csv
   kv730r-cli check --tcp 127.0.0.1:7000 --channels 1,3 --tolerance-ma 0.05
+  kv730r-cli find --serial /dev/ttyUSB0 --serial /dev/ttyUSB1
 )";
   return text;
 }

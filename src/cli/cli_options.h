@@ -15,7 +15,7 @@
 
 namespace kv::cli {
 
-enum class Command { Read, Diff, Apply, Modbus, Hart, Poll, Check };
+enum class Command { Read, Diff, Apply, Modbus, Hart, Poll, Check, Find };
 
 struct LinkOptions {
   jobs::LinkKind kind = jobs::LinkKind::Tcp;
@@ -46,6 +46,7 @@ struct CliOptions {
   std::string hartVariables = {0, 1, 2, 3};  // hart: command 9's device variable codes
   std::vector<int> channels;           // check: 0-based, ascending (all eight unless --channels)
   loopcheck::Tolerances tolerances;    // check
+  std::vector<std::string> findPorts;  // find: the --serial ports given; none: every port found
   bool json = false;
   bool verbose = false;
 };

@@ -12,6 +12,7 @@ int RunModbus(const CliOptions& options, const Console& console);
 int RunHart(const CliOptions& options, const Console& console);
 int RunPoll(const CliOptions& options, const Console& console);
 int RunCheck(const CliOptions& options, const Console& console);
+int RunFind(const CliOptions& options, const Console& console);
 
 int RunCommand(const CliOptions& options, const Console& console);
 

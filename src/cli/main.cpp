@@ -25,6 +25,7 @@ int RunCommand(const CliOptions& options, const Console& console) {
     case Command::Hart: return RunHart(options, console);
     case Command::Poll: return RunPoll(options, console);
     case Command::Check: return RunCheck(options, console);
+    case Command::Find: return RunFind(options, console);
   }
   return kUsage;
 }
