@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/commissioning/commissioning_page.h"
+#include "app/commissioning/gateway_finder.h"
 #include "app/gateway/gateway_page.h"
 
 namespace {

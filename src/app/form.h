@@ -41,6 +41,7 @@
 #include "link/traffic_log.h"
 
 class CommissioningPage;
+class GatewayFinder;
 class GatewayPage;
 class InstrumentsPage;
 class LazyPage;
@@ -215,6 +216,8 @@ class TForm1 : public QMainWindow {
 
   // ---- Page "Commissioning": traffic log, decoded MODBUS and HART replies ----------------
   CommissioningPage* Commissioning = nullptr;
+  // Its "Find gateway": the search for the gateway's port, rate and parity.
+  std::unique_ptr<GatewayFinder> Finder;
 
   // ---- Page "Gateway": the whole gateway read, saved, compared, applied and reported ---------
   // Built the first time the page is shown; null until then.

@@ -14,7 +14,8 @@ FakeSerialLink::FakeSerialLink(Clock* clock) {
 void FakeSerialLink::open(const SerialSettings& settings) {
   opens.push_back(settings);
   if (open_) throw CommsError("This serial port already opened");
-  if (failOpenWith) throw CommsError(*failOpenWith, failOpenReason, failOpenDenied);
+  if (failOpenWith && (failOpenPort.empty() || failOpenPort == settings.portName))
+    throw CommsError(*failOpenWith, failOpenReason, failOpenDenied);
   open_ = true;
 }
 

@@ -28,6 +28,7 @@ class FakeSerialLink : public SerialLink {
   std::optional<std::string> failOpenWith;
   std::string failOpenReason;   // the system's words that come with it
   bool failOpenDenied = false;  // the account may not open the device
+  std::string failOpenPort;     // when set, only this port fails
   // One read that ended in the gap: onBytes, then onReceive with the same bytes.
   void deliver(const std::string& chunk);
   // Needs the clock: bytes come off the wire (onBytes now); they reach onReceive in a chunk

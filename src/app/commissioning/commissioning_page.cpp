@@ -26,8 +26,10 @@ CommissioningPage::CommissioningPage(kv::TrafficLog& log,
   split->addWidget(replies);
   split->setStretchFactor(0, 1);
   split->setStretchFactor(1, 1);
+  Finder = new FinderPanel;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(Finder);
   layout->addWidget(split);
   About = new QLabel(QStringLiteral("KV730-R %1, commissioning tool for the KV730-R HART-to-MODBUS "
                                     "gateway")

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "app/commissioning/finder_panel.h"
 #include "app/commissioning/hart_reply_panel.h"
 #include "app/commissioning/modbus_reply_panel.h"
 #include "app/commissioning/traffic_panel.h"
@@ -21,6 +22,7 @@ class CommissioningPage : public QWidget, private kv::TrafficLog::Listener {
   TrafficPanel* Traffic = nullptr;
   ModbusReplyPanel* ModbusReply = nullptr;
   HartReplyPanel* HartReply = nullptr;
+  FinderPanel* Finder = nullptr;  // "Find gateway"
   QLabel* About = nullptr;  // the program and its version, for a report or a support call
 
  protected:
