@@ -8,6 +8,7 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -37,6 +38,20 @@ bool OpensButIsNoTerminal(const std::string& path) {
   const bool terminal = ::isatty(fd) == 1;
   ::close(fd);
   return !terminal;
+#endif
+}
+
+// Without parity the odd-parity flag means nothing to a UART, and Qt leaves it as the device's
+// last owner set it; but a pseudo-terminal (the gateway simulator's line) carries it as the only
+// parity it can tell, so a port opened without parity says so in full.
+void ClearOddParityFlag(int fd) {
+#if defined(_WIN32)
+  (void)fd;
+#else
+  termios tio{};
+  if (fd < 0 || ::tcgetattr(fd, &tio) != 0 || (tio.c_cflag & PARODD) == 0) return;
+  tio.c_cflag &= ~static_cast<tcflag_t>(PARODD);
+  ::tcsetattr(fd, TCSANOW, &tio);
 #endif
 }
 
@@ -78,6 +93,7 @@ void QtSerialLink::open(const SerialSettings& settings) {
     throw CommsError("Error opening serial port", reason, error == QSerialPort::PermissionError);
   }
   port_.clearError();  // a refused request for exclusive use is left behind as an error
+  if (settings.parity == 0) ClearOddParityFlag(static_cast<int>(port_.handle()));
   ++session_;
   losing_ = false;
   readFailures_ = 0;
