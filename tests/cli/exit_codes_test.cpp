@@ -66,6 +66,8 @@ TEST(CliExitCode, ALinkThatCannotBeOpenedIs3AndAWrongCommandLine2) {
       {{"apply", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: apply takes one FILE"},
       {{"read", "x.json", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: read takes no file"},
       {{"read", "--rs485", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: --rs485 does not belong"},
+      {{"find", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: find searches serial ports"},
+      {{"find", "--serial", "COM1", "--baud", "9600"}, 2, "kv730r-cli: find searches serial"},
       {{"hart", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: hart needs --channel N"},
       {{"hart", "--channel", "9", "--tcp", "127.0.0.1:1"}, 2, "kv730r-cli: hart needs --channel"},
       {{"hart", "--channel", "1", "--command", "13,4", "--tcp", "127.0.0.1:1"},
