@@ -58,11 +58,14 @@ TEST_F(FinderTest, FindsTheGatewayAndLeavesTheWindowConnectedToIt) {
 
   EXPECT_TRUE(outcome().startsWith(
       "/dev/ttyGW: found at 19200 odd, version V1.0, confirmed by the gateway's settings "
-      "(something answered at 19200 none, garbled) (something answered at 19200 even, garbled)"))
+      "(2 garbled answers at other settings)"))
       << outcome().toStdString();
   EXPECT_TRUE(outcome().contains("/dev/ttyDENIED: not opened: cannot open serial port "
                                  "/dev/ttyDENIED: permission denied"))
       << outcome().toStdString();
+  EXPECT_EQ(panel()->FindOutcome->toolTip(),
+            "/dev/ttyGW: something answered at 19200 none, garbled\n"
+            "/dev/ttyGW: something answered at 19200 even, garbled");
   EXPECT_EQ(form->SPREALCOM->Text(), "/dev/ttyGW");
   EXPECT_EQ(form->ComboBox11->Text(), "19200");
   EXPECT_EQ(form->ComboBox10->ItemIndex(), 1);

@@ -17,6 +17,7 @@ FinderPanel::FinderPanel(QWidget* parent) : QGroupBox(QStringLiteral("Find gatew
   FindOutcome = new QLabel;
   FindOutcome->setObjectName(QStringLiteral("FindOutcome"));
   FindOutcome->setWordWrap(true);
+  FindOutcome->setMinimumHeight(2 * FindOutcome->fontMetrics().lineSpacing() + 4);
   FindOutcome->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* layout = new QGridLayout(this);

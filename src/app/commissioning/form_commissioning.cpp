@@ -28,9 +28,10 @@ void TForm1::buildCommissioningPage(const FormDeps& deps) {
   };
   FinderPanel* panel = Commissioning->Finder;
   Finder->onProgress = [panel](const QString& progress) { panel->FindProgress->setText(progress); };
-  Finder->onDone = [panel](const QString& words, bool found) {
+  Finder->onDone = [panel](const QString& words, const QString& notes, bool found) {
     panel->setRunning(false);
     panel->showOutcome(words, found);
+    panel->FindOutcome->setToolTip(notes);
   };
   connect(panel->FindGateway, &QPushButton::clicked, this, [this, panel] {
     panel->FindOutcome->clear();

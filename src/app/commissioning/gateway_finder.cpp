@@ -83,10 +83,14 @@ void GatewayFinder::finish() {
   running_ = false;
   form_.Comm1.close();
   const kv::jobs::PortOutcome* found = plan_->found();
-  QStringList lines;
-  const auto line = [](const kv::jobs::PortOutcome& outcome) {
+  // One line for every port; what answered garbled is counted here and listed in the tooltip.
+  QStringList lines, notes;
+  const auto line = [&notes](const kv::jobs::PortOutcome& outcome) {
     QString words = QString::fromStdString(outcome.words);
-    for (const std::string& note : outcome.notes) words += " (" + QString::fromStdString(note) + ")";
+    if (outcome.kind == kv::jobs::PortOutcome::Kind::Found && !outcome.notes.empty())
+      words += QStringLiteral(" (%1 garbled answers at other settings)").arg(outcome.notes.size());
+    for (const std::string& note : outcome.notes)
+      notes << QString::fromStdString(outcome.port + ": " + note);
     return words;
   };
   if (found) lines << line(*found);
@@ -100,5 +104,5 @@ void GatewayFinder::finish() {
     form_.ComboBox10->SetItemIndex(found->found->parity);
     form_.Guard([this] { form_.Button1Click(); });
   }
-  if (onDone) onDone(lines.join(QStringLiteral("; ")), found != nullptr);
+  if (onDone) onDone(lines.join(QStringLiteral("; ")), notes.join('\n'), found != nullptr);
 }

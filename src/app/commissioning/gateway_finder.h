@@ -29,8 +29,9 @@ class GatewayFinder {
   bool running() const { return running_; }
 
   std::function<void(const QString& progress)> onProgress;
-  // The outcome in one line (each port's, the found one first), and whether it was found.
-  std::function<void(const QString& words, bool found)> onDone;
+  // The outcome in one line (each port's, the found one first), the garbled answers on the way
+  // (a line each), and whether it was found.
+  std::function<void(const QString& words, const QString& notes, bool found)> onDone;
   // The serial devices of this machine, for a search without ports named.
   std::function<std::vector<std::string>()> discoverPorts;
 
