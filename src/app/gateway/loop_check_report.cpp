@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringList>
 
+#include "app/gateway/report_html.h"
 #include "codec/float_text.h"
 #include "jobs/instrument_summary.h"
 #include "jobs/mode_guard.h"
@@ -21,7 +22,6 @@ const QList<int> kValueWidths = {12, 20, 14, 12, 14, 28};
 constexpr int kChannelsOnFirstPage = 2;
 constexpr int kChannelsPerPage = 3;
 
-QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
 QString Words(const std::string& text) { return QString::fromStdString(text); }
 
 // As the loop check writes its numbers, so that the report and its words agree.
@@ -31,26 +31,11 @@ QString WithUnit(const QString& value, const std::string& unit) {
   return unit.empty() ? value : value + QLatin1Char(' ') + Words(unit);
 }
 
-QString Field(const QString& name, const QString& value) {
-  return QStringLiteral("<b>%1:</b> %2<br/>").arg(Escaped(name), Escaped(value));
-}
-
-QString Row(const QStringList& cells, bool header = false, const QList<int>& widths = {}) {
-  const QString tag = header ? QStringLiteral("th") : QStringLiteral("td");
-  QString row = QStringLiteral("<tr>");
-  for (qsizetype i = 0; i < cells.size(); ++i) {
-    const QString width =
-        i < widths.size() ? QStringLiteral(" width=\"%1%\"").arg(widths[i]) : QString();
-    row += QStringLiteral("<%1%2>%3</%1>").arg(tag, width, Escaped(cells[i]));
-  }
-  return row + QStringLiteral("</tr>");
-}
-
 // A cell across the whole table, its name in bold.
 QString WideRow(const QString& name, const QString& value) {
   return QStringLiteral("<tr><td colspan=\"%1\"><b>%2:</b> %3</td></tr>")
       .arg(kValueColumns)
-      .arg(Escaped(name), Escaped(value));
+      .arg(ReportEscaped(name), ReportEscaped(value));
 }
 
 QString When(const QDateTime& at, const QString& format) {
@@ -96,22 +81,22 @@ QString ChannelTable(const ChannelResult& channel, bool newPage) {
                QString::fromLatin1(kv::loopcheck::VerdictText(channel.check.verdict)));
   QString rows = QStringLiteral("<tr><th colspan=\"%1\" align=\"left\">%2</th></tr>")
                      .arg(kValueColumns)
-                     .arg(Escaped(caption));
+                     .arg(ReportEscaped(caption));
   rows += WideRow(QStringLiteral("Instrument"), Instrument(channel));
   if (!channel.check.values.empty()) {
-    rows +=
-        Row({QStringLiteral("Value"), QStringLiteral("HART"), QStringLiteral("MODBUS"),
-             QStringLiteral("Difference"), QStringLiteral("Tolerance"), QStringLiteral("Result")},
-            true, kValueWidths);
+    rows += ReportRow(
+        {QStringLiteral("Value"), QStringLiteral("HART"), QStringLiteral("MODBUS"),
+         QStringLiteral("Difference"), QStringLiteral("Tolerance"), QStringLiteral("Result")},
+        true, kValueWidths);
     for (const ValueCheck& value : channel.check.values) {
       const bool measured = value.modbus.has_value();
-      rows +=
-          Row({Words(value.name), Hart(value),
-               measured ? WithUnit(Number(*value.modbus), value.unit) : QStringLiteral("-"),
-               measured ? WithUnit(Number(value.difference), value.unit) : QStringLiteral("-"),
-               measured ? WithUnit(QStringLiteral("\u00b1") + Number(value.tolerance), value.unit)
-                        : QStringLiteral("-"),
-               Outcome(value)});
+      rows += ReportRow(
+          {Words(value.name), Hart(value),
+           measured ? WithUnit(Number(*value.modbus), value.unit) : QStringLiteral("-"),
+           measured ? WithUnit(Number(value.difference), value.unit) : QStringLiteral("-"),
+           measured ? WithUnit(QStringLiteral("\u00b1") + Number(value.tolerance), value.unit)
+                    : QStringLiteral("-"),
+           Outcome(value)});
     }
   }
   rows += WideRow(QStringLiteral("Verdict"), Words(channel.check.words));
@@ -139,14 +124,15 @@ QString LoopCheckHtml(const std::optional<LoopCheckRecord>& record) {
   QString html = QStringLiteral("<h3 style=\"page-break-before: always\">Loop check</h3>");
   if (!record) return html + QStringLiteral("<p>No loop check was run.</p>");
   const kv::loopcheck::LoopCheckResult& result = record->result;
-  html += Field(QStringLiteral("Outcome"), Words(kv::loopcheck::SummaryWords(result)));
+  html += ReportField(QStringLiteral("Outcome"), Words(kv::loopcheck::SummaryWords(result)));
+  html += ReportField(QStringLiteral("Ended at"),
+                      When(record->at, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  html += ReportField(QStringLiteral("Link"), record->link);
   html +=
-      Field(QStringLiteral("Ended at"), When(record->at, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-  html += Field(QStringLiteral("Link"), record->link);
-  html += Field(QStringLiteral("Working mode"), Words(kv::jobs::ModeOutcomeWords(result.mode)));
-  html += Field(QStringLiteral("Tolerances"), ToleranceWords(result.tolerances));
-  html += Field(QStringLiteral("Wait for the gateway's meter round"),
-                QStringLiteral("%1 ms").arg(result.modbusWaitMs));
+      ReportField(QStringLiteral("Working mode"), Words(kv::jobs::ModeOutcomeWords(result.mode)));
+  html += ReportField(QStringLiteral("Tolerances"), ToleranceWords(result.tolerances));
+  html += ReportField(QStringLiteral("Wait for the gateway's meter round"),
+                      QStringLiteral("%1 ms").arg(result.modbusWaitMs));
   html += QStringLiteral(
       "<p>HART: the interval of the two readings, before and after the registers were read. "
       "MODBUS: the registers decoded in the channel's data format and divided by its "
@@ -168,7 +154,7 @@ QString SignOffHtml() {
     // The empty lines in the blank cell are the room to write.
     rows +=
         QStringLiteral("<tr><td width=\"25%\"><b>%1</b></td><td width=\"75%\"><br/><br/></td></tr>")
-            .arg(Escaped(line));
+            .arg(ReportEscaped(line));
   // On a page of its own: after the channels it would often be split between two pages.
   return QStringLiteral(
              "<h3 style=\"page-break-before: always\">Sign-off</h3><table border=\"1\" "

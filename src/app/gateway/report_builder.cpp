@@ -10,6 +10,7 @@
 
 #include "app/gateway/channel_table_model.h"
 #include "app/gateway/loop_check_report.h"
+#include "app/gateway/report_html.h"
 #include "app/gateway/setting_cells.h"
 #include "gateway/setting_lists.h"
 
@@ -20,20 +21,6 @@ constexpr int kResolution = 300;        // dots per inch of the PDF's page
 constexpr int kNameColumnPercent = 14;  // of a table as wide as the page
 constexpr int kWideTablePointSize = 7;
 
-QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
-
-// A row of cells; with `widths`, each cell's share of the table in percent.
-QString Row(const QStringList& cells, bool header = false, const QList<int>& widths = {}) {
-  const QString tag = header ? QStringLiteral("th") : QStringLiteral("td");
-  QString row = QStringLiteral("<tr>");
-  for (qsizetype i = 0; i < cells.size(); ++i) {
-    const QString width =
-        i < widths.size() ? QStringLiteral(" width=\"%1%\"").arg(widths[i]) : QString();
-    row += QStringLiteral("<%1%2>%3</%1>").arg(tag, width, Escaped(cells[i]));
-  }
-  return row + QStringLiteral("</tr>");
-}
-
 // `fullWidth`: as wide as the page, in a smaller type so that eight channels fit side by side.
 QString Table(const QString& rows, bool fullWidth = false) {
   return QStringLiteral(
@@ -42,12 +29,6 @@ QString Table(const QString& rows, bool fullWidth = false) {
       .arg(fullWidth ? QStringLiteral(" width=\"100%\"") : QString(),
            fullWidth ? QStringLiteral(" font-size: %1pt;").arg(kWideTablePointSize) : QString(),
            rows);
-}
-
-QString Heading(const QString& text) { return QStringLiteral("<h3>%1</h3>").arg(Escaped(text)); }
-
-QString Field(const QString& name, const QString& value) {
-  return QStringLiteral("<b>%1:</b> %2<br/>").arg(Escaped(name), Escaped(value));
 }
 
 // The cells of one channel, in file order.
@@ -72,12 +53,12 @@ QString ChannelTable(const std::vector<SettingCell>& cells) {
     registers << RegisterRange(c);
     channels.push_back(ChannelCells(cells, c));
   }
-  QString rows = Row(header, true, widths) + Row(registers);
+  QString rows = ReportRow(header, true, widths) + ReportRow(registers);
   for (std::size_t k = 0; k < channels[0].size(); ++k) {
     if (IsCustomMeterSetting(*channels[0][k])) continue;
     QStringList row = {SettingWords(channels[0][k]->key)};
     for (const auto& channel : channels) row << CellText(*channel[k]);
-    rows += Row(row);
+    rows += ReportRow(row);
   }
   return Table(rows, true);
 }
@@ -90,7 +71,8 @@ QString CustomMeters(const kv::gw::GatewayConfig& config, const std::vector<Sett
     // The caption is the table's first row, so that a page never ends between the two.
     QString rows = QStringLiteral("<tr><th colspan=\"2\">Channel %1</th></tr>").arg(c + 1);
     for (const SettingCell* cell : ChannelCells(cells, c))
-      if (IsCustomMeterSetting(*cell)) rows += Row({SettingWords(cell->key), CellText(*cell)});
+      if (IsCustomMeterSetting(*cell))
+        rows += ReportRow({SettingWords(cell->key), CellText(*cell)});
     html += QStringLiteral("<p></p>") + Table(rows);
   }
   // On a page of their own, where two of them fit whole.
@@ -107,36 +89,37 @@ QString ReportHtml(const ReportContent& content) {
 
   QString html = QStringLiteral("<html><body>");
   html += QStringLiteral("<h2>KV730-R commissioning report</h2>");
-  html += Field(QStringLiteral("Date and time"),
-                content.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-  html += Field(QStringLiteral("Link"), content.link);
-  html += Field(QStringLiteral("Gateway version"), content.gatewayVersion);
-  html += Field(QStringLiteral("Settings"), content.configurationSource);
-  html += Field(QStringLiteral("Loop check"), LoopCheckSummary(content.loopCheck));
+  html += ReportField(QStringLiteral("Date and time"),
+                      content.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  html += ReportField(QStringLiteral("Link"), content.link);
+  html += ReportField(QStringLiteral("Gateway version"), content.gatewayVersion);
+  html += ReportField(QStringLiteral("Settings"), content.configurationSource);
+  html += ReportField(QStringLiteral("Loop check"), LoopCheckSummary(content.loopCheck));
 
   // Who, where and the outcome first; the settings it is about after them.
-  html += Heading(QStringLiteral("Notes"));
-  html += QStringLiteral("<p>%1</p>")
-              .arg(Escaped(content.notes).replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
-  html += Heading(QStringLiteral("Last apply and verify"));
+  html += ReportHeading(QStringLiteral("Notes"));
+  html +=
+      QStringLiteral("<p>%1</p>")
+          .arg(ReportEscaped(content.notes).replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
+  html += ReportHeading(QStringLiteral("Last apply and verify"));
   if (content.applyOutcome.isEmpty()) {
     html += QStringLiteral("<p>Nothing was applied.</p>");
   } else {
-    html += Field(QStringLiteral("Outcome"), content.applyOutcome);
-    html += Field(QStringLiteral("At"),
-                  content.appliedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    html += ReportField(QStringLiteral("Outcome"), content.applyOutcome);
+    html += ReportField(QStringLiteral("At"),
+                        content.appliedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!content.applyDetails.isEmpty()) {
       html += QStringLiteral("<ul>");
       for (const QString& line : content.applyDetails)
-        html += QStringLiteral("<li>%1</li>").arg(Escaped(line));
+        html += QStringLiteral("<li>%1</li>").arg(ReportEscaped(line));
       html += QStringLiteral("</ul>");
     }
   }
 
-  html += Heading(QStringLiteral("System settings"));
-  QString system = Row({QStringLiteral("Setting"), QStringLiteral("Value")}, true);
+  html += ReportHeading(QStringLiteral("System settings"));
+  QString system = ReportRow({QStringLiteral("Setting"), QStringLiteral("Value")}, true);
   for (const SettingCell& cell : cells)
-    if (cell.channel < 0) system += Row({SettingWords(cell.key), CellText(cell)});
+    if (cell.channel < 0) system += ReportRow({SettingWords(cell.key), CellText(cell)});
   html += Table(system);
 
   // The channels on a page of their own: their table would otherwise start at a page's foot.

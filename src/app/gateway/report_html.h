@@ -1,0 +1,13 @@
+// The pieces of HTML the commissioning report is written in: text escaped, a table row, a
+// heading, a named field.
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+QString ReportEscaped(const QString& text);
+// A row of cells; with `widths`, each cell's share of the table in percent.
+QString ReportRow(const QStringList& cells, bool header = false, const QList<int>& widths = {});
+QString ReportHeading(const QString& text);
+// "<b>Link:</b> Serial Port COM4 ...<br/>"
+QString ReportField(const QString& name, const QString& value);
