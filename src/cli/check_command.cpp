@@ -108,17 +108,16 @@ void PrintJson(const loopcheck::LoopCheckResult& result, const Console& console)
                                 {"values", values}});
   }
   const loopcheck::Tolerances& t = result.tolerances;
-  const QJsonObject root{
-      {"summary", Text(loopcheck::SummaryWords(result))},
-      {"passed", result.passed()},
-      {"checked", Checked(result)},
-      {"tolerances", QJsonObject{{"pvPercentOfSpan", t.pvPercentOfSpan},
-                                 {"otherPercent", t.otherPercent},
-                                 {"loopCurrentMa", t.loopCurrentMa}}},
-      {"modbusWaitMs", static_cast<qint64>(result.modbusWaitMs)},
-      {"workingMode", Text(jobs::ModeOutcomeWords(result.mode))},
-      {"status", Text(result.status.words)},
-      {"channels", channels}};
+  const QJsonObject root{{"summary", Text(loopcheck::SummaryWords(result))},
+                         {"passed", result.passed()},
+                         {"checked", Checked(result)},
+                         {"tolerances", QJsonObject{{"pvPercentOfSpan", t.pvPercentOfSpan},
+                                                    {"otherPercent", t.otherPercent},
+                                                    {"loopCurrentMa", t.loopCurrentMa}}},
+                         {"modbusWaitMs", static_cast<qint64>(result.modbusWaitMs)},
+                         {"workingMode", Text(jobs::ModeOutcomeWords(result.mode))},
+                         {"status", Text(result.status.words)},
+                         {"channels", channels}};
   console.write(QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString());
 }
 
@@ -165,23 +164,13 @@ int RunCheck(const CliOptions& options, const Console& console) {
     return kNoAnswer;
   }
   jobs::ModeOutcome& mode = result->mode;
-  if (mode.restore == jobs::ModeOutcome::Restore::Pending) {
-    // Stopped (interrupted, or out of time): the gateway must not stay in transparent mode.
-    session.run(jobs::RestoreModeJob(mode, session.kind(),
-                                     [&mode](const jobs::ModeOutcome& m) { mode = m; }),
-                DeadlineFor(0, 2));
-  }
+  PutModeBack(session, mode);
   if (options.json) {
     PrintJson(*result, console);
   } else {
     PrintText(*result, session.words(), console);
   }
-  if (mode.restore == jobs::ModeOutcome::Restore::Failed ||
-      mode.restore == jobs::ModeOutcome::Restore::Pending) {
-    console.error(jobs::ModeOutcomeWords(mode));
-  } else {
-    console.note(jobs::ModeOutcomeWords(mode));
-  }
+  ReportMode(mode, console);
   if (!result->status.done()) {
     console.error("loop check over " + session.words() + ": " + result->status.words);
     return ExitCodeOf(result->status);

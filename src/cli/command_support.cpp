@@ -43,4 +43,21 @@ std::optional<jobs::ReadResult> ReadGateway(LinkSession& session, const QDeadlin
   return read;
 }
 
+void PutModeBack(LinkSession& session, jobs::ModeOutcome& mode) {
+  if (mode.restore != jobs::ModeOutcome::Restore::Pending) return;
+  // The gateway must not stay in transparent mode.
+  session.run(
+      jobs::RestoreModeJob(mode, session.kind(), [&mode](const jobs::ModeOutcome& m) { mode = m; }),
+      DeadlineFor(0, 2));
+}
+
+void ReportMode(const jobs::ModeOutcome& mode, const Console& console) {
+  if (mode.restore == jobs::ModeOutcome::Restore::Failed ||
+      mode.restore == jobs::ModeOutcome::Restore::Pending) {
+    console.error(jobs::ModeOutcomeWords(mode));
+  } else {
+    console.note(jobs::ModeOutcomeWords(mode));
+  }
+}
+
 }  // namespace kv::cli

@@ -7,6 +7,7 @@
 #include "cli/console.h"
 #include "cli/link_session.h"
 #include "config/config_file.h"
+#include "jobs/mode_guard.h"
 #include "jobs/read_job.h"
 
 namespace kv::cli {
@@ -15,6 +16,12 @@ namespace kv::cli {
 // open. Every exchange ends by its own time-out; this only keeps a fault of the tool from
 // holding up a script for ever.
 QDeadlineTimer DeadlineFor(int queries, int sets);
+
+// A guarded job that was stopped (Ctrl+C, or out of time) left the gateway's working mode to put
+// back: the restore runs now, and `mode` says how it went.
+void PutModeBack(LinkSession& session, jobs::ModeOutcome& mode);
+// The mode's outcome on standard error: an error when it may not be back, else a note.
+void ReportMode(const jobs::ModeOutcome& mode, const Console& console);
 
 // The file, or nothing once the reason is written.
 std::optional<config::ConfigFile> LoadFile(const QString& path, const Console& console);

@@ -140,18 +140,8 @@ int RunHart(const CliOptions& options, const Console& console) {
     return kNoAnswer;
   }
   jobs::ModeOutcome mode = result->mode;
-  if (mode.restore == jobs::ModeOutcome::Restore::Pending) {
-    // Stopped (interrupted, or out of time): the gateway must not stay in transparent mode.
-    session.run(jobs::RestoreModeJob(mode, session.kind(),
-                                     [&mode](const jobs::ModeOutcome& m) { mode = m; }),
-                DeadlineFor(0, 2));
-  }
-  if (mode.restore == jobs::ModeOutcome::Restore::Failed ||
-      mode.restore == jobs::ModeOutcome::Restore::Pending) {
-    console.error(jobs::ModeOutcomeWords(mode));
-  } else {
-    console.note(jobs::ModeOutcomeWords(mode));
-  }
+  PutModeBack(session, mode);
+  ReportMode(mode, console);
   if (!result->status.done()) {
     console.error(result->status.words);
     return ExitCodeOf(result->status);
