@@ -13,10 +13,9 @@ namespace {
 constexpr int kNone = 0, kOdd = 1, kEven = 2;
 
 std::vector<LineSetting> MakeOrder() {
-  std::vector<LineSetting> order = {{9600, kNone},  {19200, kNone}, {9600, kEven},
-                                    {9600, kOdd},   {19200, kEven}, {19200, kOdd},
-                                    {38400, kNone}, {57600, kNone}, {4800, kNone},
-                                    {2400, kNone},  {1200, kNone}};
+  std::vector<LineSetting> order = {{9600, kNone},  {19200, kNone}, {9600, kEven},  {9600, kOdd},
+                                    {19200, kEven}, {19200, kOdd},  {38400, kNone}, {57600, kNone},
+                                    {4800, kNone},  {2400, kNone},  {1200, kNone}};
   for (int rate : {38400, 57600, 4800, 2400, 1200})
     for (int parity : {kEven, kOdd}) order.push_back({rate, parity});
   return order;
@@ -26,6 +25,12 @@ std::string ParityWord(int parity) {
   std::string word(gw::kParityNames[static_cast<std::size_t>(parity)]);
   for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return word;
+}
+
+PortOutcome OutcomeOf(const std::string& port) {
+  PortOutcome outcome;
+  outcome.port = port;
+  return outcome;
 }
 
 }  // namespace
@@ -66,8 +71,10 @@ engine::Exchange ConfirmQuery() {
 }
 
 SearchPlan::SearchPlan(std::vector<std::string> ports) : ports_(std::move(ports)) {
-  if (ports_.empty()) action_ = Action::Done;
-  else outcomes_.push_back({ports_.front()});
+  if (ports_.empty())
+    action_ = Action::Done;
+  else
+    outcomes_.push_back(OutcomeOf(ports_.front()));
 }
 
 SearchPlan::Step SearchPlan::step() const {
@@ -167,9 +174,10 @@ void SearchPlan::nextTry() {
   }
   PortOutcome& outcome = outcomes_.back();
   outcome.kind = PortOutcome::Kind::NothingAnswered;
-  outcome.words = outcome.port + ": nothing answered at any rate and parity" +
-                  (outcome.notes.empty() ? "" : " (" + std::to_string(outcome.notes.size()) +
-                                                    " garbled answers)");
+  outcome.words =
+      outcome.port + ": nothing answered at any rate and parity" +
+      (outcome.notes.empty() ? ""
+                             : " (" + std::to_string(outcome.notes.size()) + " garbled answers)");
   nextPort();
 }
 
@@ -179,7 +187,7 @@ void SearchPlan::nextPort() {
     action_ = Action::Done;
     return;
   }
-  outcomes_.push_back({ports_[portAt_]});
+  outcomes_.push_back(OutcomeOf(ports_[portAt_]));
   action_ = Action::Open;
 }
 
