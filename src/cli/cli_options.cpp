@@ -159,9 +159,11 @@ class Parser {
     if (o.command == Command::Find) {
       // Several ports, or none: the search finds the rate and parity itself.
       if (parser_.isSet("tcp") || parser_.isSet("baud") || parser_.isSet("parity"))
-        return Fail("find searches serial ports at every rate and parity: it takes --serial "
-                    "PORT only");
-      for (const QString& port : parser_.values("serial")) o.findPorts.push_back(port.toStdString());
+        return Fail(
+            "find searches serial ports at every rate and parity: it takes --serial "
+            "PORT only");
+      for (const QString& port : parser_.values("serial"))
+        o.findPorts.push_back(port.toStdString());
     } else if (const QString error = link(o.link); !error.isEmpty()) {
       return Fail(error);
     }

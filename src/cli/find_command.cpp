@@ -33,7 +33,8 @@ bool RunExchange(LinkSession& session, const engine::Exchange& exchange, std::st
   job.next = engine::InOrder({exchange});
   std::optional<engine::JobReport> report;
   job.onDone = [&report](const engine::JobReport& r) { report = r; };
-  const int waitMs = static_cast<int>(exchange.timeout) * (1 + exchange.retries) + kDeadlineMarginMs;
+  const int waitMs =
+      static_cast<int>(exchange.timeout) * (1 + exchange.retries) + kDeadlineMarginMs;
   session.run(std::move(job), QDeadlineTimer(waitMs, Qt::PreciseTimer));
   reply.clear();
   if (!report) return true;

@@ -50,10 +50,10 @@ struct PortOutcome {
   std::string port;
   enum class Kind { Found, NothingAnswered, NotOpened, Stopped } kind = Kind::NothingAnswered;
   std::optional<LineSetting> found;
-  std::optional<std::string> version;   // the link check's, once found
-  std::optional<bool> confirmed;        // the system query named the same settings
-  std::string words;                    // the outcome in one line
-  std::vector<std::string> notes;       // "something answered at 19200 even, garbled"
+  std::optional<std::string> version;  // the link check's, once found
+  std::optional<bool> confirmed;       // the system query named the same settings
+  std::string words;                   // the outcome in one line
+  std::vector<std::string> notes;      // "something answered at 19200 even, garbled"
 };
 
 class SearchPlan {

@@ -43,11 +43,12 @@ struct Texts {
 void TakeDeviceInformation(const hart::DeviceInformation& info, const Texts& texts,
                            InstrumentSummary& summary) {
   if (info.lowerRangeValue && info.upperRangeValue) {
-    summary.range = texts.number(*info.lowerRangeValue) + " to " +
-                    texts.number(*info.upperRangeValue);
+    summary.range =
+        texts.number(*info.lowerRangeValue) + " to " + texts.number(*info.upperRangeValue);
     if (info.rangeUnitCode) summary.range += " " + hart::UnitCodeText(*info.rangeUnitCode);
   }
-  if (info.transferFunction) summary.transferFunction = hart::TransferFunctionText(*info.transferFunction);
+  if (info.transferFunction)
+    summary.transferFunction = hart::TransferFunctionText(*info.transferFunction);
   if (info.dampingSeconds) summary.damping = texts.number(*info.dampingSeconds) + " s";
 }
 
@@ -59,7 +60,8 @@ void TakeAdditionalStatus(const hart::AdditionalStatus& status, std::vector<std:
     if (const auto& byte = status.standardized[static_cast<std::size_t>(i)])
       for (const std::string& w : hart::StandardizedStatusTexts(i, *byte)) AddOnce(words, w);
   if (status.analogSaturated && *status.analogSaturated != 0)
-    AddOnce(words, "saturated: " + hart::JoinedOrNone(hart::AnalogChannelTexts(*status.analogSaturated)));
+    AddOnce(words,
+            "saturated: " + hart::JoinedOrNone(hart::AnalogChannelTexts(*status.analogSaturated)));
   if (status.analogFixed && *status.analogFixed != 0)
     AddOnce(words, "fixed: " + hart::JoinedOrNone(hart::AnalogChannelTexts(*status.analogFixed)));
   if (std::any_of(status.deviceSpecific.begin(), status.deviceSpecific.end(),

@@ -155,9 +155,7 @@ engine::Job UnguardedInstrumentsJob(InstrumentPlan plan, LinkKind link, int prea
   engine::Job job;
   job.name = "instrument read";
   job.policy = {.atNoAnswer = false, .atBadReply = false};  // a silent channel is noted
-  job.next = [reading](const engine::ExchangeResult* previous) {
-    return reading->next(previous);
-  };
+  job.next = [reading](const engine::ExchangeResult* previous) { return reading->next(previous); };
   job.onDone = [reading, onDone = std::move(onDone)](const engine::JobReport& report) {
     reading->result.status = StatusOf(report);
     if (onDone) onDone(reading->result);
@@ -169,13 +167,13 @@ engine::Job InstrumentsJob(InstrumentPlan plan, LinkKind link, int preambleSetti
                            ProgressFn onProgress, InstrumentsDone onDone) {
   // The guard tells its outcome before the inner job's report, which carries it.
   auto mode = std::make_shared<ModeOutcome>();
-  engine::Job inner = UnguardedInstrumentsJob(
-      std::move(plan), link, preambleSetting, std::move(onProgress),
-      [mode, onDone = std::move(onDone)](const InstrumentsResult& result) {
-        InstrumentsResult withMode = result;
-        withMode.mode = *mode;
-        if (onDone) onDone(withMode);
-      });
+  engine::Job inner =
+      UnguardedInstrumentsJob(std::move(plan), link, preambleSetting, std::move(onProgress),
+                              [mode, onDone = std::move(onDone)](const InstrumentsResult& result) {
+                                InstrumentsResult withMode = result;
+                                withMode.mode = *mode;
+                                if (onDone) onDone(withMode);
+                              });
   return ModeGuardedJob(std::move(inner), link,
                         [mode](const ModeOutcome& outcome) { *mode = outcome; });
 }

@@ -184,8 +184,7 @@ engine::Exchange SetModeExchange(int mode, LinkKind link) {
 }
 
 engine::Job ModeGuardedJob(engine::Job inner, LinkKind link,
-                           std::function<void(const ModeOutcome&)> onMode,
-                           bool innerSwitchesMode) {
+                           std::function<void(const ModeOutcome&)> onMode, bool innerSwitchesMode) {
   auto guard = std::make_shared<Guard>();
   guard->innerSwitchesMode = innerSwitchesMode;
   guard->inner = std::move(inner);

@@ -32,8 +32,9 @@ std::optional<Values> ValuesIn(const jobs::InstrumentReading& reading, int comma
 
 int EnabledChannels(const gw::GatewayConfig& settings) {
   // A channel whose setting is unknown may be polled: the wait counts it.
-  return static_cast<int>(std::count_if(settings.channels.begin(), settings.channels.end(),
-                                        [](const gw::ChannelConfig& c) { return c.enable != false; }));
+  return static_cast<int>(
+      std::count_if(settings.channels.begin(), settings.channels.end(),
+                    [](const gw::ChannelConfig& c) { return c.enable != false; }));
 }
 
 // A job of its own run as one phase of the check: its exchanges until it has no more, then its
@@ -95,8 +96,8 @@ struct Check {
   void countSteps() {
     const bool readSettings = !plan.settings;
     const std::size_t n = plan.channels.size();
-    steps = (readSettings ? 1 + gw::kChannelCount : 0) + static_cast<int>(n) * kFirstReadSteps +
-            2 + static_cast<int>(monitor::PlanPoll(plan.channels).size()) +
+    steps = (readSettings ? 1 + gw::kChannelCount : 0) + static_cast<int>(n) * kFirstReadSteps + 2 +
+            static_cast<int>(monitor::PlanPoll(plan.channels).size()) +
             static_cast<int>(n) * kSecondReadSteps;
   }
 
@@ -180,8 +181,8 @@ struct Check {
         return counted(jobs::SetModeExchange(kTransparent, link));
       case Step::ToTransparent:
         if (!jobs::Accepted(*previous))
-          return end({jobs::JobStatus::Kind::Refused,
-                      "\"Transparent Mode\" was not set again: " + jobs::StatusOf(*previous).words});
+          return end({jobs::JobStatus::Kind::Refused, "\"Transparent Mode\" was not set again: " +
+                                                          jobs::StatusOf(*previous).words});
         return startSecondHart();
       case Step::Done: return std::nullopt;
     }
@@ -260,8 +261,9 @@ struct Check {
       ChannelResult channel;
       channel.check.channel = c;
       const gw::ChannelConfig& settings = result.settings.channels[static_cast<std::size_t>(c)];
-      const auto reading = std::find_if(first.begin(), first.end(),
-                                        [c](const jobs::InstrumentReading& r) { return r.channel == c; });
+      const auto reading =
+          std::find_if(first.begin(), first.end(),
+                       [c](const jobs::InstrumentReading& r) { return r.channel == c; });
       if (reading != first.end()) channel.instrument = *reading;
       channel.instrument.channel = c;
       channel.hart = hartOf(c);
@@ -269,10 +271,9 @@ struct Check {
         channel.check = CompareChannel(c, settings, channel.hart, {}, result.tolerances);
       } else if (!channel.hart.before) {
         channel.check.verdict = Verdict::NoHartAnswer;
-        channel.check.words = std::string(VerdictText(Verdict::NoHartAnswer)) +
-                              (channel.instrument.status.words.empty()
-                                   ? ""
-                                   : ": " + channel.instrument.status.words);
+        channel.check.words =
+            std::string(VerdictText(Verdict::NoHartAnswer)) +
+            (channel.instrument.status.words.empty() ? "" : ": " + channel.instrument.status.words);
       } else if (const auto registers = registersOf(c, channel.modbusWords)) {
         channel.check = CompareChannel(c, settings, channel.hart, *registers, result.tolerances,
                                        othersFor(c, plan.channels));
@@ -293,9 +294,9 @@ struct Check {
 }  // namespace
 
 int LoopCheckResult::passed() const {
-  return static_cast<int>(std::count_if(channels.begin(), channels.end(), [](const ChannelResult& c) {
-    return c.check.verdict == Verdict::Pass;
-  }));
+  return static_cast<int>(
+      std::count_if(channels.begin(), channels.end(),
+                    [](const ChannelResult& c) { return c.check.verdict == Verdict::Pass; }));
 }
 
 bool LoopCheckResult::allPass() const {
@@ -352,8 +353,8 @@ engine::Job LoopCheckJob(LoopCheckPlan plan, jobs::LinkKind link, int preambleSe
     check->result.mode = *mode;
     if (onDone) onDone(check->result);
   };
-  return jobs::ModeGuardedJob(std::move(inner), link,
-                              [mode](const jobs::ModeOutcome& m) { *mode = m; }, true);
+  return jobs::ModeGuardedJob(
+      std::move(inner), link, [mode](const jobs::ModeOutcome& m) { *mode = m; }, true);
 }
 
 }  // namespace kv::loopcheck

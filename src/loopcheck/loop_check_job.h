@@ -16,8 +16,8 @@
 #include "jobs/instruments_job.h"
 #include "jobs/job_status.h"
 #include "jobs/link_kind.h"
-#include "jobs/mode_guard.h"
 #include "jobs/modbus_job.h"
+#include "jobs/mode_guard.h"
 #include "jobs/progress.h"
 #include "loopcheck/loop_compare.h"
 

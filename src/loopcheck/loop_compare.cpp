@@ -59,10 +59,9 @@ std::string LikelyCause(const Judge& judge, const modbus::ValueSetting& setting,
                         std::uint16_t first, std::uint16_t second,
                         const std::vector<OtherValue>& others) {
   const std::string name = ValueWords(judge.valueIndex);
-  const std::optional<double> coefficient =
-      judge.valueIndex == kLoopCurrent || !setting.coefficient
-          ? std::optional<double>(1.0)
-          : modbus::ParseCoefficient(*setting.coefficient);
+  const std::optional<double> coefficient = judge.valueIndex == kLoopCurrent || !setting.coefficient
+                                                ? std::optional<double>(1.0)
+                                                : modbus::ParseCoefficient(*setting.coefficient);
   const auto measured = [&](double published) -> std::optional<double> {
     return coefficient ? modbus::MeasuredValue(published, *coefficient) : std::nullopt;
   };
@@ -199,16 +198,17 @@ std::optional<std::pair<double, double>> HartInterval(const HartSide& hart, int 
       if (!v.notUsed && std::isfinite(v.value)) value = v.value;
     }
     if (!value) continue;
-    interval = interval ? std::pair(std::min(interval->first, *value),
-                                    std::max(interval->second, *value))
-                        : std::pair(*value, *value);
+    interval =
+        interval ? std::pair(std::min(interval->first, *value), std::max(interval->second, *value))
+                 : std::pair(*value, *value);
   }
   return interval;
 }
 
-ChannelCheck CompareChannel(int channel, const gw::ChannelConfig& settings, const HartSide& hart,
-                            const std::array<std::uint16_t, modbus::kRegistersPerChannel>& registers,
-                            const Tolerances& tolerances, const std::vector<OtherValue>& others) {
+ChannelCheck CompareChannel(
+    int channel, const gw::ChannelConfig& settings, const HartSide& hart,
+    const std::array<std::uint16_t, modbus::kRegistersPerChannel>& registers,
+    const Tolerances& tolerances, const std::vector<OtherValue>& others) {
   ChannelCheck check;
   check.channel = channel;
   if (settings.enable == false) {
@@ -229,7 +229,8 @@ ChannelCheck CompareChannel(int channel, const gw::ChannelConfig& settings, cons
                             ? Number(*value.hartLow)
                             : Number(*value.hartLow) + " to " + Number(*value.hartHigh));
     if (value.modbus) {
-      line += ", MODBUS " + Number(*value.modbus) + " (difference " + Number(value.difference) + ")";
+      line +=
+          ", MODBUS " + Number(*value.modbus) + " (difference " + Number(value.difference) + ")";
     }
     if (!value.words.empty()) line += "; " + value.words;
     failed += (failed.empty() ? "" : "; ") + line;

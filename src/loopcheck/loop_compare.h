@@ -67,10 +67,10 @@ struct ChannelCheck {
 
 // `registers`: the channel's ten registers; `others`: values of other channels (and of this
 // one's other variables) that a misplaced register could hold.
-ChannelCheck CompareChannel(int channel, const gw::ChannelConfig& settings, const HartSide& hart,
-                            const std::array<std::uint16_t, modbus::kRegistersPerChannel>& registers,
-                            const Tolerances& tolerances,
-                            const std::vector<OtherValue>& others = {});
+ChannelCheck CompareChannel(
+    int channel, const gw::ChannelConfig& settings, const HartSide& hart,
+    const std::array<std::uint16_t, modbus::kRegistersPerChannel>& registers,
+    const Tolerances& tolerances, const std::vector<OtherValue>& others = {});
 
 // "Loop current", "Variable 1 (PV)", ... "Variable 4 (QV)"
 std::string ValueWords(int valueIndex);

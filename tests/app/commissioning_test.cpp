@@ -14,6 +14,7 @@
 #include "app/commissioning/port_list.h"
 #include "app/frame_words.h"
 #include "app/window_assembly.h"
+#include "clock/manual_clock.h"
 #include "codec/hex_display.h"
 #include "hart/hart_frames.h"
 #include "hart/long_address.h"
@@ -21,7 +22,6 @@
 #include "hart/reply_frames.h"
 #include "link/errors.h"
 #include "link/logging_links.h"
-#include "clock/manual_clock.h"
 #include "link/qt_clock.h"
 #include "link/qt_tcp_client.h"
 #include "link/request_state.h"
@@ -354,8 +354,8 @@ TEST_F(PageTest, TypedHartFrameReplyReadsAsItsCommand) {
   received(RequestKind::HartManual,
            hart::LongReplyFrame(5, hart::LongAddressOf(true, identity), 13, 0, 0, data));
   const std::vector<std::string> lines = TableLines(page->HartReply->HartTable);
-  for (const char* line : {"Request=HART command 13", "Command=13", "Tag=PT-101",
-                           "Descriptor=INLET PRESSURE"})
+  for (const char* line :
+       {"Request=HART command 13", "Command=13", "Tag=PT-101", "Descriptor=INLET PRESSURE"})
     EXPECT_TRUE(Contains(lines, line)) << line;
 
   // Typed bytes that are no request leave the part as it was.

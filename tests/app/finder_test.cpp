@@ -60,8 +60,9 @@ TEST_F(FinderTest, FindsTheGatewayAndLeavesTheWindowConnectedToIt) {
       "/dev/ttyGW: found at 19200 odd, version V1.0, confirmed by the gateway's settings "
       "(2 garbled answers at other settings)"))
       << outcome().toStdString();
-  EXPECT_TRUE(outcome().contains("/dev/ttyDENIED: not opened: cannot open serial port "
-                                 "/dev/ttyDENIED: permission denied"))
+  EXPECT_TRUE(
+      outcome().contains("/dev/ttyDENIED: not opened: cannot open serial port "
+                         "/dev/ttyDENIED: permission denied"))
       << outcome().toStdString();
   EXPECT_EQ(panel()->FindOutcome->toolTip(),
             "/dev/ttyGW: something answered at 19200 none, garbled\n"

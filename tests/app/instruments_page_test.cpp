@@ -92,14 +92,15 @@ TEST_P(EveryStart, ReadFillsEveryRowAndLeavesTheModeAsFound) {
   startIn(GetParam().mode);
   instruments->InstrumentsRead->click();
   ASSERT_EQ(questions.size(), 1u);
-  EXPECT_TRUE(questions[0].contains(GetParam().serial ? "COM4" : "127.0.0.1")) << questions[0].toStdString();
+  EXPECT_TRUE(questions[0].contains(GetParam().serial ? "COM4" : "127.0.0.1"))
+      << questions[0].toStdString();
   EXPECT_TRUE(questions[0].contains("does not answer the control system"));
   ASSERT_TRUE(instruments->running());
   ASSERT_TRUE(serveRead());
 
   EXPECT_EQ(status(), "read: 8 of 8 instruments answered");
-  const char* tags[] = {"PT-101", "FT-102", "TT-103", "LT-104", "FT-105", "FT-106", "PT-107",
-                        "LT-108"};
+  const char* tags[] = {"PT-101", "FT-102", "TT-103", "LT-104",
+                        "FT-105", "FT-106", "PT-107", "LT-108"};
   for (int c = 0; c < 8; ++c) EXPECT_EQ(cell(c, InstrumentsPage::kTag), tags[c]) << c;
   EXPECT_EQ(cell(0, InstrumentsPage::kDescriptor), "INLET PRESSURE");
   EXPECT_EQ(cell(0, InstrumentsPage::kRange), "0 to 200 KPa");
@@ -107,13 +108,14 @@ TEST_P(EveryStart, ReadFillsEveryRowAndLeavesTheModeAsFound) {
   EXPECT_EQ(cell(2, InstrumentsPage::kDamping), "2 s");
   EXPECT_EQ(cell(7, InstrumentsPage::kHartRevision), "5");
   EXPECT_EQ(cell(0, InstrumentsPage::kStatus), "good");
-  EXPECT_TRUE(cell(0, InstrumentsPage::kPv).endsWith(" KPa")) << cell(0, InstrumentsPage::kPv).toStdString();
+  EXPECT_TRUE(cell(0, InstrumentsPage::kPv).endsWith(" KPa"))
+      << cell(0, InstrumentsPage::kPv).toStdString();
   EXPECT_TRUE(cell(0, InstrumentsPage::kLoopCurrent).endsWith(" mA"));
   EXPECT_FALSE(cell(0, InstrumentsPage::kDeviceId).isEmpty());
   EXPECT_EQ(gateway.State().system.mode, GetParam().mode);
   EXPECT_FALSE(redMode());
   EXPECT_TRUE(mode().contains(GetParam().mode == sim::WorkingMode::ModbusRtu ? "and back"
-                                                                              : "left as it was"))
+                                                                             : "left as it was"))
       << mode().toStdString();
 }
 
@@ -160,7 +162,8 @@ TEST_F(InstrumentsPageTest, CommandPanelShowsNamedFieldsWithUnits) {
   ASSERT_TRUE(serveRead());
   QStringList rows = replyRows();
   EXPECT_TRUE(rows.contains("Response code=0: success")) << rows.join(" | ").toStdString();
-  EXPECT_TRUE(rows.contains("Upper range value=200 KPa (unit 12)")) << rows.join(" | ").toStdString();
+  EXPECT_TRUE(rows.contains("Upper range value=200 KPa (unit 12)"))
+      << rows.join(" | ").toStdString();
   EXPECT_TRUE(rows.contains("Damping=0.5 s")) << rows.join(" | ").toStdString();
   EXPECT_EQ(status(), "sent: answered");
 
@@ -242,8 +245,9 @@ TEST_F(InstrumentsPageTest, CheckLoopsPutsEachVerdictBesideItsRowAndKeepsItForTh
     const QString verdict = cell(c, InstrumentsPage::kCheckVerdict);
     const char* expected = c == wrong ? "mismatch" : c == silent ? "no HART answer" : "pass";
     EXPECT_EQ(verdict, expected) << c;
-    const QColor colour =
-        instruments->InstrumentsTable->item(c, InstrumentsPage::kCheckVerdict)->foreground().color();
+    const QColor colour = instruments->InstrumentsTable->item(c, InstrumentsPage::kCheckVerdict)
+                              ->foreground()
+                              .color();
     EXPECT_EQ(colour.green() > colour.red(), c != wrong && c != silent) << c;
   }
   EXPECT_EQ(cell(wrong, InstrumentsPage::kCheckValue), "Variable 2 (SV)");
@@ -275,7 +279,8 @@ TEST_F(InstrumentsPageTest, CheckLoopsTakesTheGatewayPagesReadingAndRefusesBadTo
   instruments->Check->InstrumentsCheck->click();
   ASSERT_TRUE(serveRead());
   EXPECT_EQ(status(), "loop check: 1 of 1 loop passes");
-  for (const std::string& frame : framesFrom(from)) EXPECT_FALSE(frame.starts_with("QQQ#QQ")) << frame;
+  for (const std::string& frame : framesFrom(from))
+    EXPECT_FALSE(frame.starts_with("QQQ#QQ")) << frame;
   ASSERT_TRUE(form->LastLoopCheck);
   EXPECT_EQ(form->LastLoopCheck->result.tolerances.otherPercent, 0.5);
 }

@@ -33,8 +33,8 @@ TEST_P(CliCheck, EveryLoopPassesAndTheModeFoundIsPutBack) {
   EXPECT_TRUE(Has(text.out, "PV 0.1 % of span, other variables 0.1 %, loop current 0.02 mA"))
       << text.out;
   for (int c = 0; c < 8; ++c) {
-    const std::string line = "channel " + std::to_string(c + 1) + "  " +
-                             sim::InstrumentOn(c).tag + "  pass\n";
+    const std::string line =
+        "channel " + std::to_string(c + 1) + "  " + sim::InstrumentOn(c).tag + "  pass\n";
     EXPECT_TRUE(Has(text.out, line)) << line << text.out;
   }
   EXPECT_TRUE(Has(text.out, "  Loop current: HART ")) << text.out;
@@ -85,8 +85,7 @@ TEST_P(CliCheck, AFormatThatDiffersFromTheGatewaysFailsItsLoopWithTheCauseNamed)
   ASSERT_EQ(sim.ask(gw::DataFormatsFrame(1, {0, 0, 1, 0, 0})), "OK");
   const QString file = readInto("gw.json");
   ASSERT_EQ(sim.ask(gw::DataFormatsFrame(1, {0, 0, 0, 0, 0})), "OK");
-  const CliRun run =
-      RunCli(QStringList{"check", "--channels", "1,2", "--config", file} + link());
+  const CliRun run = RunCli(QStringList{"check", "--channels", "1,2", "--config", file} + link());
   EXPECT_EQ(run.exitCode, 1) << Describe(run);
   EXPECT_TRUE(Has(run.out, "channel 1  " + std::string(sim::InstrumentOn(0).tag) + "  pass\n"))
       << run.out;

@@ -126,8 +126,9 @@ TEST(CliExitCode, HelpDocumentsTheCommandsOptionsExitCodesAndExamples) {
   EXPECT_EQ(run.exitCode, 0) << Describe(run);
   for (const char* part :
        {"read [-o FILE]", "diff FILE", "apply FILE [--rs485] [--no-verify]", "modbus [--slave N]",
-        "hart --channel N", "poll [--channels 1,3]", "check [--channels 1,3]", "--tolerance-ma MA", "--serial PORT", "--tcp HOST:PORT",
-        "--verbose", "Exit codes", "Examples", "system.slaveAddress, else 1"}) {
+        "hart --channel N", "poll [--channels 1,3]", "check [--channels 1,3]", "--tolerance-ma MA",
+        "--serial PORT", "--tcp HOST:PORT", "--verbose", "Exit codes", "Examples",
+        "system.slaveAddress, else 1"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
   }
 }

@@ -22,7 +22,7 @@ TEST(CliFind, FindsTheGatewayAtItsRateAndParityAndTellsHowToReachIt) {
   const struct {
     const char* baud;
     const char* parity;
-    std::string found;   // the words of the find
+    std::string found;  // the words of the find
     bool confirmed;
   } cases[] = {
       {"9600", "none", "found at 9600 none", true},
@@ -60,8 +60,7 @@ TEST(CliFind, FindsTheGatewayAtItsRateAndParityAndTellsHowToReachIt) {
 TEST(CliFind, NothingAnsweringAndNoPortAreToldApart) {
   kv::test::SimProcess sim;
   ASSERT_TRUE(sim.start({"--no-tcp", "--fault", "silent"})) << sim.error();
-  const CliRun silent =
-      RunCli({"find", "--serial", QString::fromStdString(sim.device())}, 120000);
+  const CliRun silent = RunCli({"find", "--serial", QString::fromStdString(sim.device())}, 120000);
   EXPECT_EQ(silent.exitCode, 4) << Describe(silent);
   EXPECT_TRUE(Has(silent.out, "nothing answered at any rate and parity")) << silent.out;
 

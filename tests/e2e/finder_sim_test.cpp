@@ -25,7 +25,8 @@ TEST_F(FinderSimTest, FindsTheGatewayAndTheWindowTalksToItThere) {
   ASSERT_TRUE(WaitUntil([&] { return !form->Finder->running(); }, 60000))
       << panel->FindProgress->text().toStdString();
   const QString outcome = panel->FindOutcome->text();
-  EXPECT_TRUE(outcome.startsWith(ptyLink + ": found at 19200 odd, version ")) << outcome.toStdString();
+  EXPECT_TRUE(outcome.startsWith(ptyLink + ": found at 19200 odd, version "))
+      << outcome.toStdString();
   EXPECT_TRUE(outcome.contains("confirmed by the gateway's settings")) << outcome.toStdString();
   EXPECT_EQ(form->SPREALCOM->Text(), ptyLink);
   EXPECT_EQ(form->ComboBox11->Text(), "19200");

@@ -103,30 +103,30 @@ TEST_P(LoopCheckSimTest, ChecksEveryLoopAndNamesTheWrongWordOrder) {
       << page->InstrumentsStatus->text().toStdString();
   EXPECT_EQ(page->InstrumentsStatus->text().toStdString(), "loop check: 7 of 8 loops pass");
   for (int c = 0; c < 8; ++c) {
-    const QTableWidgetItem* verdict = page->InstrumentsTable->item(c, InstrumentsPage::kCheckVerdict);
-    EXPECT_EQ(verdict->text().toStdString(),
-              c == sim::kWrongWordOrderChannel ? "mismatch" : "pass")
+    const QTableWidgetItem* verdict =
+        page->InstrumentsTable->item(c, InstrumentsPage::kCheckVerdict);
+    EXPECT_EQ(verdict->text().toStdString(), c == sim::kWrongWordOrderChannel ? "mismatch" : "pass")
         << c << ": " << verdict->toolTip().toStdString();
   }
-  EXPECT_TRUE(page->InstrumentsTable->item(sim::kWrongWordOrderChannel, InstrumentsPage::kCheckVerdict)
-                  ->toolTip()
-                  .contains("matches with word order"));
+  EXPECT_TRUE(
+      page->InstrumentsTable->item(sim::kWrongWordOrderChannel, InstrumentsPage::kCheckVerdict)
+          ->toolTip()
+          .contains("matches with word order"));
   EXPECT_NE(sim.ask("QQQ#QX#").find("MD:1#"), std::string::npos);
   const QString shots = qEnvironmentVariable("KV_SHOTS_DIR");
   if (!shots.isEmpty()) {
     QDir().mkpath(shots);
-    form->grab().save(
-        QDir(shots).filePath(QString("loopcheck-%1.png").arg(GetParam() == Link::Serial ? "serial" : "tcp")));
+    form->grab().save(QDir(shots).filePath(
+        QString("loopcheck-%1.png").arg(GetParam() == Link::Serial ? "serial" : "tcp")));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LoopCheckSimTest,
                          ::testing::ValuesIn(LinksHere(Link::Serial, Link::Tcp)));
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, InstrumentsSimTest,
-    ::testing::Combine(::testing::ValuesIn(LinksHere(Link::Serial, Link::Tcp)),
-                       ::testing::Values(kModbusMode, kTransparentMode)));
+INSTANTIATE_TEST_SUITE_P(Links, InstrumentsSimTest,
+                         ::testing::Combine(::testing::ValuesIn(LinksHere(Link::Serial, Link::Tcp)),
+                                            ::testing::Values(kModbusMode, kTransparentMode)));
 
 }  // namespace
 }  // namespace kv::test

@@ -36,8 +36,7 @@ TEST(HartFrameWords, DescribeTheFramesTheToolSends) {
 
 TEST(HartFrameWords, NoPreamblesOrNothingAfterThemIsNoHartFrame) {
   for (const std::string& frame :
-       {Preambles(5), Bytes({0x02, 0x80, 0x00, 0x00, 0x82}), std::string("hello"), std::string()})
-  {
+       {Preambles(5), Bytes({0x02, 0x80, 0x00, 0x00, 0x82}), std::string("hello"), std::string()}) {
     EXPECT_EQ(DescribeFrame(frame), std::nullopt);
     EXPECT_EQ(RequestCommand(frame), std::nullopt);
   }

@@ -14,10 +14,9 @@ constexpr int kNone = 0, kOdd = 1, kEven = 2;
 
 TEST(GatewaySearch, TriesEveryRateAndParityMostCommonFirst) {
   const std::vector<LineSetting>& order = SearchOrder();
-  const std::vector<LineSetting> first = {{9600, kNone},  {19200, kNone}, {9600, kEven},
-                                          {9600, kOdd},   {19200, kEven}, {19200, kOdd},
-                                          {38400, kNone}, {57600, kNone}, {4800, kNone},
-                                          {2400, kNone},  {1200, kNone}};
+  const std::vector<LineSetting> first = {
+      {9600, kNone},  {19200, kNone}, {9600, kEven}, {9600, kOdd},  {19200, kEven}, {19200, kOdd},
+      {38400, kNone}, {57600, kNone}, {4800, kNone}, {2400, kNone}, {1200, kNone}};
   ASSERT_EQ(order.size(), 21u);
   EXPECT_EQ(std::vector<LineSetting>(order.begin(), order.begin() + 11), first);
   std::set<std::pair<int, int>> all;
@@ -91,7 +90,8 @@ TEST(GatewaySearch, FindsTheGatewayPastAPortThatDoesNotOpenAndNotesGarbledAnswer
   EXPECT_EQ(found->version, "V1.0");
   EXPECT_EQ(found->confirmed, true);
   EXPECT_EQ(found->notes, std::vector<std::string>{"something answered at 19200 none, garbled"});
-  EXPECT_EQ(found->words, "B: found at 19200 even, version V1.0, confirmed by the gateway's settings");
+  EXPECT_EQ(found->words,
+            "B: found at 19200 even, version V1.0, confirmed by the gateway's settings");
 }
 
 TEST(GatewaySearch, SaysWhenNothingAnswersOrTheGatewaysSettingsDisagree) {

@@ -235,8 +235,8 @@ TEST(ModeGuard, AnInnerJobThatSwitchesModesIsFollowedByTheModeFound) {
   engine::Job inner;
   inner.name = "loop check";
   inner.next = engine::InOrder({SetModeExchange(1, LinkKind::Tcp), Step("A")});
-  wire.run(ModeGuardedJob(std::move(inner), LinkKind::Tcp,
-                          [&mode](const ModeOutcome& m) { mode = m; }, true));
+  wire.run(ModeGuardedJob(
+      std::move(inner), LinkKind::Tcp, [&mode](const ModeOutcome& m) { mode = m; }, true));
   EXPECT_EQ(wire.framesSent(), (std::vector<std::string>{kQuery, kToModbus, "A", kToTransparent}));
   EXPECT_EQ(device.mode, 0);
   ASSERT_TRUE(mode);

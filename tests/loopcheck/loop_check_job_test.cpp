@@ -49,7 +49,8 @@ struct Rig {
 };
 
 TEST(LoopCheck, EveryLoopPassesAndTheModeFoundIsSetBackLast) {
-  for (const sim::WorkingMode start : {sim::WorkingMode::ModbusRtu, sim::WorkingMode::Transparent}) {
+  for (const sim::WorkingMode start :
+       {sim::WorkingMode::ModbusRtu, sim::WorkingMode::Transparent}) {
     SCOPED_TRACE(static_cast<int>(start));
     Rig rig(start);
     rig.wire.run(rig.job(Rig::all()));
@@ -113,8 +114,8 @@ TEST(LoopCheck, RegistersAreReadAfterTheMeterRoundAndGivenSettingsAreNotReadAgai
   ASSERT_TRUE(reading.result);
   ASSERT_TRUE(reading.result->status.done()) << reading.result->status.words;
   const gw::GatewayConfig settings = reading.result->settings;
-  const std::int64_t wait = gw::MeterRoundWaitMs(*settings.system.pollingInterval,
-                                                 gw::kChannelCount);
+  const std::int64_t wait =
+      gw::MeterRoundWaitMs(*settings.system.pollingInterval, gw::kChannelCount);
   EXPECT_EQ(reading.result->modbusWaitMs, wait);
   const auto& sent = reading.wire.sent;
   const auto toModbus = std::find_if(sent.begin() + 1, sent.end(),

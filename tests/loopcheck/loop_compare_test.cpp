@@ -46,8 +46,10 @@ gw::ChannelConfig Settings() {
 Registers Published(const gw::ChannelConfig& settings, std::array<double, 5> values) {
   Registers r{};
   for (std::size_t i = 0; i < 5; ++i) {
-    const double coefficient = i == 0 ? 1 : *modbus::ParseCoefficient(*settings.coefficients[i - 1]);
-    const sim::RegisterPair pair = sim::EncodeValue(values[i] * coefficient, *settings.dataFormats[i]);
+    const double coefficient =
+        i == 0 ? 1 : *modbus::ParseCoefficient(*settings.coefficients[i - 1]);
+    const sim::RegisterPair pair =
+        sim::EncodeValue(values[i] * coefficient, *settings.dataFormats[i]);
     r[2 * i] = pair[0];
     r[2 * i + 1] = pair[1];
   }
@@ -57,8 +59,8 @@ Registers Published(const gw::ChannelConfig& settings, std::array<double, 5> val
 const std::array<double, 5> kSteadyValues = {12, 50, 21.5, 1.25, 50};
 
 TEST(LoopCompare, RegistersThatCarryTheHartValuesPass) {
-  const ChannelCheck check = CompareChannel(2, Settings(), Steady(),
-                                            Published(Settings(), kSteadyValues), Tolerances{});
+  const ChannelCheck check =
+      CompareChannel(2, Settings(), Steady(), Published(Settings(), kSteadyValues), Tolerances{});
   EXPECT_EQ(check.verdict, Verdict::Pass) << check.words;
   EXPECT_EQ(check.words, "pass");
   ASSERT_EQ(check.values.size(), 5u);
@@ -109,22 +111,37 @@ TEST(LoopCompare, AMismatchNamesTheLikelyCause) {
     std::array<double, 5> published;
     const char* words;
   } cases[] = {
-      {"word order", [](gw::ChannelConfig& g) { g.dataFormats[2] = 1; }, {}, kSteadyValues,
+      {"word order",
+       [](gw::ChannelConfig& g) { g.dataFormats[2] = 1; },
+       {},
+       kSteadyValues,
        "mismatch: Variable 2 (SV): HART 21.5, MODBUS "},
-      {"integer read as float", [](gw::ChannelConfig& g) { g.dataFormats[1] = 2; }, {},
-       kSteadyValues, "matches read as Uint32"},
-      {"coefficient", [](gw::ChannelConfig& g) { g.coefficients[0] = "25.00"; }, {},
-       kSteadyValues, "the gateway publishes it 25 times the measured value, not 1 times"},
-      {"no coefficient", [](gw::ChannelConfig& g) { g.coefficients[1] = "1.000"; }, {},
-       kSteadyValues, "matches without the coefficient 2.500"},
-      {"another channel", [](gw::ChannelConfig&) {}, {{"channel 3 Variable 1 (PV)", 77, 77}},
-       {12, 77, 21.5, 1.25, 50}, "matches channel 3 Variable 1 (PV): the channel or its"},
+      {"integer read as float",
+       [](gw::ChannelConfig& g) { g.dataFormats[1] = 2; },
+       {},
+       kSteadyValues,
+       "matches read as Uint32"},
+      {"coefficient",
+       [](gw::ChannelConfig& g) { g.coefficients[0] = "25.00"; },
+       {},
+       kSteadyValues,
+       "the gateway publishes it 25 times the measured value, not 1 times"},
+      {"no coefficient",
+       [](gw::ChannelConfig& g) { g.coefficients[1] = "1.000"; },
+       {},
+       kSteadyValues,
+       "matches without the coefficient 2.500"},
+      {"another channel",
+       [](gw::ChannelConfig&) {},
+       {{"channel 3 Variable 1 (PV)", 77, 77}},
+       {12, 77, 21.5, 1.25, 50},
+       "matches channel 3 Variable 1 (PV): the channel or its"},
   };
   for (const auto& c : cases) {
     gw::ChannelConfig gateway = Settings();
     c.gatewayDiffers(gateway);
-    const ChannelCheck check = CompareChannel(0, Settings(), Steady(), Published(gateway, c.published),
-                                              Tolerances{}, c.others);
+    const ChannelCheck check = CompareChannel(
+        0, Settings(), Steady(), Published(gateway, c.published), Tolerances{}, c.others);
     EXPECT_EQ(check.verdict, Verdict::Mismatch) << c.name;
     EXPECT_NE(check.words.find(c.words), std::string::npos) << c.name << ": " << check.words;
   }

@@ -1,6 +1,6 @@
 // The "Commissioning" page: the traffic log, and the last MODBUS-test and HART replies checked
-// and decoded (a typed HART frame's reply as the reply to the command it carried). It learns of requests and replies from the log alone, so the window's handlers
-// need not know it exists.
+// and decoded (a typed HART frame's reply as the reply to the command it carried). It learns of
+// requests and replies from the log alone, so the window's handlers need not know it exists.
 #pragma once
 #include <QLabel>
 #include <QWidget>
@@ -23,7 +23,7 @@ class CommissioningPage : public QWidget, private kv::TrafficLog::Listener {
   ModbusReplyPanel* ModbusReply = nullptr;
   HartReplyPanel* HartReply = nullptr;
   FinderPanel* Finder = nullptr;  // "Find gateway"
-  QLabel* About = nullptr;  // the program and its version, for a report or a support call
+  QLabel* About = nullptr;        // the program and its version, for a report or a support call
 
  protected:
   // The channel page may have changed formats or coefficients meanwhile.

@@ -47,7 +47,8 @@ void FinderPanel::setRunning(bool running) {
 
 void FinderPanel::showOutcome(const QString& words, bool found) {
   QPalette palette = FindOutcome->palette();
-  palette.setColor(QPalette::WindowText, found ? QColor(0x00, 0x70, 0x00) : QColor(0xB0, 0x00, 0x00));
+  palette.setColor(QPalette::WindowText,
+                   found ? QColor(0x00, 0x70, 0x00) : QColor(0xB0, 0x00, 0x00));
   FindOutcome->setPalette(palette);
   FindOutcome->setText(words);
 }

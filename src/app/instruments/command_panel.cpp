@@ -31,7 +31,8 @@ std::vector<Row> RowsOf(const kv::hart::HartReplyCheck& check) {
         {"Response code", std::to_string(*check.responseCode) + ": " + check.responseWords, {}});
   if (check.deviceStatus)
     rows.push_back({"Device status",
-                    check.statusWords.empty() ? "no bit set" : Joined(check.statusWords), {}});
+                    check.statusWords.empty() ? "no bit set" : Joined(check.statusWords),
+                    {}});
   for (const std::string& note : check.notes) rows.push_back({"Fault", note, {}});
   if (!check.universal) {
     // Command 0 is not a row of the universal table: its fields carry no unit.
@@ -79,7 +80,8 @@ CommandPanel::CommandPanel(QWidget* parent) : QGroupBox(QStringLiteral("Command"
   InstrumentReply->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 
   InstrumentReply->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  InstrumentReply->verticalHeader()->setDefaultSectionSize(InstrumentReply->fontMetrics().height() + 4);
+  InstrumentReply->verticalHeader()->setDefaultSectionSize(InstrumentReply->fontMetrics().height() +
+                                                           4);
 
   // What to send on the left, the reply beside it.
   auto* what = new QGridLayout;

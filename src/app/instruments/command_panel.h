@@ -22,8 +22,8 @@ class CommandPanel : public QGroupBox {
  public:
   explicit CommandPanel(QWidget* parent = nullptr);
 
-  QComboBox* InstrumentChannel = nullptr;  // "1".."8"
-  QComboBox* InstrumentCommand = nullptr;  // "13  Read tag, descriptor, date"; data: the number
+  QComboBox* InstrumentChannel = nullptr;    // "1".."8"
+  QComboBox* InstrumentCommand = nullptr;    // "13  Read tag, descriptor, date"; data: the number
   QLineEdit* InstrumentVariables = nullptr;  // command 9's device variable codes
   QPushButton* InstrumentSend = nullptr;
   QTableWidget* InstrumentReply = nullptr;  // Field, Value, Unit

@@ -15,9 +15,10 @@ const QColor kGood(0x00, 0x70, 0x00);
 const QColor kBad(0xB0, 0x00, 0x00);
 
 const char* const kHeaders[InstrumentsPage::kColumnCount] = {
-    "Channel", "Tag", "Descriptor", "Manufacturer", "Device type", "Device id", "HART revision",
-    "Range", "Transfer function", "Damping", "PV", "Loop current", "Status",
-    "Checked", "HART", "MODBUS", "Difference", "Loop check"};
+    "Channel",   "Tag",           "Descriptor", "Manufacturer",      "Device type",
+    "Device id", "HART revision", "Range",      "Transfer function", "Damping",
+    "PV",        "Loop current",  "Status",     "Checked",           "HART",
+    "MODBUS",    "Difference",    "Loop check"};
 
 void SetColour(QLabel* label, const QColor& colour) {
   QPalette palette = label->palette();
@@ -29,8 +30,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-InstrumentsPage::InstrumentsPage(InstrumentsSources sources, char decimalSeparator,
-                                 QWidget* parent)
+InstrumentsPage::InstrumentsPage(InstrumentsSources sources, char decimalSeparator, QWidget* parent)
     : QWidget(parent), sources_(std::move(sources)), decimalSeparator_(decimalSeparator) {
   setObjectName(QStringLiteral("InstrumentsPage"));
   auto* channels = new QHBoxLayout;
@@ -73,13 +73,14 @@ InstrumentsPage::InstrumentsPage(InstrumentsSources sources, char decimalSeparat
   InstrumentsTable->setSelectionMode(QAbstractItemView::SingleSelection);
   InstrumentsTable->setWordWrap(false);
   InstrumentsTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  InstrumentsTable->verticalHeader()->setDefaultSectionSize(InstrumentsTable->fontMetrics().height() + 4);
+  InstrumentsTable->verticalHeader()->setDefaultSectionSize(
+      InstrumentsTable->fontMetrics().height() + 4);
   InstrumentsTable->horizontalHeader()->setStretchLastSection(true);
   for (int row = 0; row < kv::gw::kChannelCount; ++row)
     for (int column = 0; column < kColumnCount; ++column)
-      InstrumentsTable->setItem(row, column,
-                                new QTableWidgetItem(column == kChannel ? QString::number(row + 1)
-                                                                        : QString()));
+      InstrumentsTable->setItem(
+          row, column,
+          new QTableWidgetItem(column == kChannel ? QString::number(row + 1) : QString()));
   // The loop check's verdict matters most once there is one: it shows right after the tag.
   QHeaderView* header = InstrumentsTable->horizontalHeader();
   int visual = kTag + 1;
@@ -106,8 +107,9 @@ InstrumentsPage::InstrumentsPage(InstrumentsSources sources, char decimalSeparat
     if (running_) sources_.stopJob(kCancelled);
   });
   // A row chosen in the table is the channel the command panel talks to.
-  connect(InstrumentsTable, &QTableWidget::currentCellChanged, this,
-          [this](int row) { if (row >= 0) Command->InstrumentChannel->setCurrentIndex(row); });
+  connect(InstrumentsTable, &QTableWidget::currentCellChanged, this, [this](int row) {
+    if (row >= 0) Command->InstrumentChannel->setCurrentIndex(row);
+  });
   connect(Check->InstrumentsCheck, &QPushButton::clicked, this, [this] { check(); });
   Command->onSend = [this](const CommandRequest& request) { send(request); };
   Command->onRefused = [this](const QString& why) { showStatus(why, true); };
@@ -205,10 +207,8 @@ kv::jobs::ProgressFn InstrumentsPage::progress(const QString& task) {
   return [this, task](const kv::jobs::Progress& p) {
     InstrumentsProgress->setRange(0, p.steps);
     InstrumentsProgress->setValue(p.step - 1);
-    showStatus(QStringLiteral("%1: %2 (%3 of %4)")
-                   .arg(task, Text(p.exchange))
-                   .arg(p.step)
-                   .arg(p.steps));
+    showStatus(
+        QStringLiteral("%1: %2 (%3 of %4)").arg(task, Text(p.exchange)).arg(p.step).arg(p.steps));
   };
 }
 
@@ -236,8 +236,10 @@ void InstrumentsPage::ended(const kv::jobs::InstrumentsResult& result) {
     const kv::jobs::InstrumentReading* reading =
         result.instruments.empty() ? nullptr : &result.instruments.front();
     const kv::hart::HartReplyCheck* reply = nullptr;
-    if (reading) reply = reading->replies.empty() ? (reading->identityReply ? &*reading->identityReply : nullptr)
-                                                   : &reading->replies.back();
+    if (reading)
+      reply = reading->replies.empty()
+                  ? (reading->identityReply ? &*reading->identityReply : nullptr)
+                  : &reading->replies.back();
     Command->showReply(reply);
     if (!result.status.done())
       showStatus(QStringLiteral("sent: %1").arg(Text(result.status.words)), true);
@@ -259,7 +261,8 @@ void InstrumentsPage::ended(const kv::jobs::InstrumentsResult& result) {
 void InstrumentsPage::restoreIfPending(const kv::jobs::ModeOutcome& mode) {
   showMode(mode);
   if (mode.restore == kv::jobs::ModeOutcome::Restore::Pending)
-    sources_.restoreMode(mode, [this](const kv::jobs::ModeOutcome& restored) { showMode(restored); });
+    sources_.restoreMode(mode,
+                         [this](const kv::jobs::ModeOutcome& restored) { showMode(restored); });
 }
 
 void InstrumentsPage::checked(const kv::loopcheck::LoopCheckResult& result) {
@@ -280,7 +283,10 @@ void InstrumentsPage::showCheck(const kv::loopcheck::ChannelResult& channel) {
   // The value to show: the first that failed, else the PV, else the first compared.
   const kv::loopcheck::ValueCheck* shown = nullptr;
   for (const kv::loopcheck::ValueCheck& v : check.values)
-    if (v.compared && !v.pass) { shown = &v; break; }
+    if (v.compared && !v.pass) {
+      shown = &v;
+      break;
+    }
   if (!shown)
     for (const kv::loopcheck::ValueCheck& v : check.values)
       if (v.compared && (!shown || v.valueIndex == 1)) shown = &v;
@@ -293,7 +299,8 @@ void InstrumentsPage::showCheck(const kv::loopcheck::ChannelResult& channel) {
     if (shown->hartLow)
       hart = (*shown->hartLow == *shown->hartHigh
                   ? number(*shown->hartLow)
-                  : number(*shown->hartLow) + " to " + number(*shown->hartHigh)) + unit;
+                  : number(*shown->hartLow) + " to " + number(*shown->hartHigh)) +
+             unit;
     if (shown->modbus) modbus = number(*shown->modbus) + unit;
     if (shown->modbus) difference = number(shown->difference) + unit;
   }
@@ -314,8 +321,9 @@ void InstrumentsPage::showCheck(const kv::loopcheck::ChannelResult& channel) {
 void InstrumentsPage::showReading(const kv::jobs::InstrumentReading& reading) {
   const kv::jobs::InstrumentSummary s = kv::jobs::SummaryOf(reading, decimalSeparator_);
   const std::string* texts[kStatus + 1] = {
-      nullptr,   &s.tag, &s.descriptor, &s.manufacturer, &s.deviceType,  &s.deviceId,
-      &s.hartRevision, &s.range, &s.transferFunction, &s.damping, &s.pv, &s.loopCurrent, &s.status};
+      nullptr,     &s.tag,          &s.descriptor, &s.manufacturer,     &s.deviceType,
+      &s.deviceId, &s.hartRevision, &s.range,      &s.transferFunction, &s.damping,
+      &s.pv,       &s.loopCurrent,  &s.status};
   for (int column = kTag; column <= kStatus; ++column) {
     QTableWidgetItem* item = InstrumentsTable->item(reading.channel, column);
     item->setText(Text(*texts[column]));

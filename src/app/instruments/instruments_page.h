@@ -53,10 +53,26 @@ class InstrumentsPage : public QWidget {
   static constexpr const char* kCancelled = "cancelled";
   // The table's columns, in order.
   enum Column {
-    kChannel, kTag, kDescriptor, kManufacturer, kDeviceType, kDeviceId, kHartRevision, kRange,
-    kTransferFunction, kDamping, kPv, kLoopCurrent, kStatus,
+    kChannel,
+    kTag,
+    kDescriptor,
+    kManufacturer,
+    kDeviceType,
+    kDeviceId,
+    kHartRevision,
+    kRange,
+    kTransferFunction,
+    kDamping,
+    kPv,
+    kLoopCurrent,
+    kStatus,
     // The loop check: the first value that failed, else the PV; and the channel's verdict.
-    kCheckValue, kCheckHart, kCheckModbus, kCheckDifference, kCheckVerdict, kColumnCount
+    kCheckValue,
+    kCheckHart,
+    kCheckModbus,
+    kCheckDifference,
+    kCheckVerdict,
+    kColumnCount
   };
 
   InstrumentsPage(InstrumentsSources sources, char decimalSeparator, QWidget* parent = nullptr);
