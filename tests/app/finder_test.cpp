@@ -7,6 +7,7 @@
 #include "app/commissioning/commissioning_page.h"
 #include "app/commissioning/gateway_finder.h"
 #include "gateway/system_frames.h"
+#include "link/serial_permission.h"
 #include "support/form_fixture.h"
 #include "support/qt_print.h"
 
@@ -60,10 +61,11 @@ TEST_F(FinderTest, FindsTheGatewayAndLeavesTheWindowConnectedToIt) {
       "/dev/ttyGW: found at 19200 odd, version V1.0, confirmed by the gateway's settings "
       "(2 garbled answers at other settings)"))
       << outcome().toStdString();
-  EXPECT_TRUE(
-      outcome().contains("/dev/ttyDENIED: not opened: cannot open serial port "
-                         "/dev/ttyDENIED: permission denied"))
-      << outcome().toStdString();
+  // The permission advice is the platform's own: a group on Linux, another program on Windows.
+  const std::string denied =
+      "/dev/ttyDENIED: not opened: cannot open serial port /dev/ttyDENIED: " +
+      PermissionDeniedAdvice("/dev/ttyDENIED");
+  EXPECT_TRUE(outcome().contains(QString::fromStdString(denied))) << outcome().toStdString();
   EXPECT_EQ(panel()->FindOutcome->toolTip(),
             "/dev/ttyGW: something answered at 19200 none, garbled\n"
             "/dev/ttyGW: something answered at 19200 even, garbled");
