@@ -3,6 +3,8 @@
 #include <QGridLayout>
 #include <QRegularExpression>
 
+#include "app/widgets/outcome_colours.h"
+
 FinderPanel::FinderPanel(QWidget* parent) : QGroupBox(QStringLiteral("Find gateway"), parent) {
   setObjectName(QStringLiteral("FinderPanel"));
   FindPorts = new QLineEdit;
@@ -46,9 +48,6 @@ void FinderPanel::setRunning(bool running) {
 }
 
 void FinderPanel::showOutcome(const QString& words, bool found) {
-  QPalette palette = FindOutcome->palette();
-  palette.setColor(QPalette::WindowText,
-                   found ? QColor(0x00, 0x70, 0x00) : QColor(0xB0, 0x00, 0x00));
-  FindOutcome->setPalette(palette);
+  SetTextColour(FindOutcome, found ? kGoodColour : kBadColour);
   FindOutcome->setText(words);
 }

@@ -13,6 +13,7 @@
 #include "app/form.h"
 #include "app/gateway/list_item_delegate.h"
 #include "app/gateway/report_builder.h"
+#include "app/widgets/outcome_colours.h"
 #include "app/widgets/table_copy.h"
 #include "gateway/config_compare.h"
 #include "gateway/config_frames.h"
@@ -225,13 +226,9 @@ void GatewayPage::refreshButtons() {
 }
 
 void GatewayPage::setOutcome(const QString& words, const QStringList& lines, Tone tone) {
-  static const QColor kGood(0x00, 0x70, 0x00);
-  static const QColor kBad(0xB0, 0x00, 0x00);
-  QPalette palette = GatewayOutcome->palette();
-  palette.setColor(QPalette::WindowText, tone == Tone::Good  ? kGood
-                                         : tone == Tone::Bad ? kBad
-                                                             : QColor(Qt::black));
-  GatewayOutcome->setPalette(palette);
+  SetTextColour(GatewayOutcome, tone == Tone::Good  ? kGoodColour
+                                : tone == Tone::Bad ? kBadColour
+                                                    : QColor(Qt::black));
   GatewayOutcome->setText(words);
   GatewayOutcome->setToolTip(words);
   GatewayDifferences->clear();

@@ -6,25 +6,17 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "app/widgets/outcome_colours.h"
 #include "codec/float_text.h"
 #include "jobs/instrument_summary.h"
 
 namespace {
-
-const QColor kGood(0x00, 0x70, 0x00);
-const QColor kBad(0xB0, 0x00, 0x00);
 
 const char* const kHeaders[InstrumentsPage::kColumnCount] = {
     "Channel",   "Tag",           "Descriptor", "Manufacturer",      "Device type",
     "Device id", "HART revision", "Range",      "Transfer function", "Damping",
     "PV",        "Loop current",  "Status",     "Checked",           "HART",
     "MODBUS",    "Difference",    "Loop check"};
-
-void SetColour(QLabel* label, const QColor& colour) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
-}
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -306,9 +298,9 @@ void InstrumentsPage::showCheck(const kv::loopcheck::ChannelResult& channel) {
   }
   const QString texts[] = {shown ? Text(shown->name) : QString(), hart, modbus, difference,
                            Text(kv::loopcheck::VerdictText(check.verdict))};
-  const QColor colour = check.verdict == Verdict::Pass         ? kGood
+  const QColor colour = check.verdict == Verdict::Pass         ? kGoodColour
                         : check.verdict == Verdict::NotEnabled ? QColor(Qt::darkGray)
-                                                               : kBad;
+                                                               : kBadColour;
   for (int column = kCheckValue; column <= kCheckVerdict; ++column) {
     QTableWidgetItem* item = InstrumentsTable->item(check.channel, column);
     item->setText(texts[column - kCheckValue]);
@@ -329,7 +321,8 @@ void InstrumentsPage::showReading(const kv::jobs::InstrumentReading& reading) {
     item->setText(Text(*texts[column]));
     item->setToolTip(Text(*texts[column]));
   }
-  InstrumentsTable->item(reading.channel, kStatus)->setForeground(QBrush(s.good ? kGood : kBad));
+  InstrumentsTable->item(reading.channel, kStatus)
+      ->setForeground(QBrush(s.good ? kGoodColour : kBadColour));
   InstrumentsTable->resizeColumnsToContents();
 }
 
@@ -337,12 +330,12 @@ void InstrumentsPage::showMode(const kv::jobs::ModeOutcome& mode) {
   using Restore = kv::jobs::ModeOutcome::Restore;
   const bool atRisk = mode.restore == Restore::Failed || mode.restore == Restore::Pending;
   InstrumentsMode->setText(Text(kv::jobs::ModeOutcomeWords(mode)));
-  SetColour(InstrumentsMode, atRisk ? kBad : QColor(Qt::black));
+  SetTextColour(InstrumentsMode, atRisk ? kBadColour : QColor(Qt::black));
 }
 
 void InstrumentsPage::showStatus(const QString& text, bool bad) {
   InstrumentsStatus->setText(text);
-  SetColour(InstrumentsStatus, bad ? kBad : QColor(Qt::black));
+  SetTextColour(InstrumentsStatus, bad ? kBadColour : QColor(Qt::black));
 }
 
 void InstrumentsPage::setRunning(bool running) {
