@@ -12,13 +12,13 @@ packages=(
   cmake g++ make pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libmodbus-dev socat xvfb xauth
+  libmodbus-dev socat xvfb xauth ccache mold
   fonts-liberation fonts-dejavu-core
   dpkg-dev desktop-file-utils man-db
 )
 if [ "${1:-}" = windows ]; then
   packages=(cmake make ninja-build g++-mingw-w64-x86-64-posix dpkg-dev googletest nsis wine64
-    xvfb xauth fonts-wine qt6-base-dev)
+    xvfb xauth fonts-wine qt6-base-dev ccache)
 fi
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
