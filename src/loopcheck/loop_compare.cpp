@@ -174,6 +174,7 @@ const char* VerdictText(Verdict verdict) {
   switch (verdict) {
     case Verdict::Pass: return "pass";
     case Verdict::Mismatch: return "mismatch";
+    case Verdict::NotProven: return "not proven";
     case Verdict::NoHartAnswer: return "no HART answer";
     case Verdict::NoModbusAnswer: return "no MODBUS answer";
     case Verdict::NotEnabled: return "not enabled";

@@ -24,8 +24,10 @@ struct Tolerances {
   double loopCurrentMa = 0.02;
 };
 
-enum class Verdict { Pass, Mismatch, NoHartAnswer, NoModbusAnswer, NotEnabled };
-// "pass", "mismatch", "no HART answer", "no MODBUS answer", "not enabled"
+// NotProven: nothing failed, but not every value the channel publishes was compared (the
+// instrument sent no values, a format or coefficient is unknown): never counted as a pass.
+enum class Verdict { Pass, Mismatch, NotProven, NoHartAnswer, NoModbusAnswer, NotEnabled };
+// "pass", "mismatch", "not proven", "no HART answer", "no MODBUS answer", "not enabled"
 const char* VerdictText(Verdict verdict);
 
 // What HART said of one channel's instrument: command 3 twice, command 15's range.
