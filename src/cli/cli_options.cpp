@@ -9,6 +9,7 @@
 
 #include "gateway/gateway_config.h"
 #include "hart/universal_commands.h"
+#include "loopcheck/tolerance_rule.h"
 #include "hart/variable_codes.h"
 
 namespace kv::cli {
@@ -333,8 +334,7 @@ class Parser {
       bool ok = false;
       const QString text = parser_.value(t.name);
       const double value = text.toDouble(&ok);
-      // NaN fails both comparisons; infinity would let every value pass.
-      if (!ok || !(value >= 0) || !std::isfinite(value))
+      if (!ok || !loopcheck::UsableTolerance(value))
         return QString("--%1 takes a non-negative number (%2), not \"%3\"")
             .arg(t.name, t.what, text);
       *t.into = value;

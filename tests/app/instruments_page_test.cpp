@@ -27,7 +27,8 @@ class InstrumentsPageTest : public GatewayPageTest {
  protected:
   InstrumentsPageTest() {
     instruments = form->Instruments();
-    instruments->confirm = [this](const QString& question) {
+    instruments->confirm = [this](const QString& title, const QString& question) {
+      titles.push_back(title);
       questions.push_back(question);
       return agree;
     };
@@ -64,7 +65,7 @@ class InstrumentsPageTest : public GatewayPageTest {
   }
 
   InstrumentsPage* instruments = nullptr;
-  QStringList questions;
+  QStringList titles, questions;
   bool agree = true;
 };
 
@@ -92,6 +93,7 @@ TEST_P(EveryStart, ReadFillsEveryRowAndLeavesTheModeAsFound) {
   startIn(GetParam().mode);
   instruments->InstrumentsRead->click();
   ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(titles[0], "Read instruments");
   EXPECT_TRUE(questions[0].contains(GetParam().serial ? "COM4" : "127.0.0.1"))
       << questions[0].toStdString();
   EXPECT_TRUE(questions[0].contains("does not answer the control system"));
@@ -236,6 +238,7 @@ TEST_F(InstrumentsPageTest, CheckLoopsPutsEachVerdictBesideItsRowAndKeepsItForTh
   startIn(sim::WorkingMode::ModbusRtu);
   instruments->Check->InstrumentsCheck->click();
   ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(titles[0], "Check loops");
   EXPECT_TRUE(questions[0].contains("For about ")) << questions[0].toStdString();
   EXPECT_TRUE(questions[0].contains("does not answer the control system"));
   ASSERT_TRUE(serveRead());
@@ -264,16 +267,29 @@ TEST_F(InstrumentsPageTest, CheckLoopsPutsEachVerdictBesideItsRowAndKeepsItForTh
 }
 
 // After a whole reading on the "Gateway" page the check knows what the registers mean and asks
-// no setting again; a tolerance that is no number sends nothing.
+// no setting again; a tolerance that is no finite number of 0 or more sends nothing, and the
+// words name the field.
 TEST_F(InstrumentsPageTest, CheckLoopsTakesTheGatewayPagesReadingAndRefusesBadTolerances) {
   openLink(false);
   startIn(sim::WorkingMode::ModbusRtu);
   read();
   const std::size_t from = framesFrom(0).size();
-  instruments->Check->InstrumentsTolerance->setText("much");
-  instruments->Check->InstrumentsCheck->click();
-  EXPECT_TRUE(questions.empty());
-  EXPECT_EQ(status(), "Each tolerance is a number, 0 or more.");
+  const struct {
+    QLineEdit* field;
+    const char* text;
+    const char* named;
+  } refused[] = {{instruments->Check->InstrumentsTolerance, "much", "other variables'"},
+                 {instruments->Check->InstrumentsTolerance, "inf", "other variables'"},
+                 {instruments->Check->InstrumentsTolerancePv, "nan", "PV's"},
+                 {instruments->Check->InstrumentsToleranceMa, "-0.1", "loop current's"}};
+  for (const auto& r : refused) {
+    const QString kept = r.field->text();
+    r.field->setText(r.text);
+    instruments->Check->InstrumentsCheck->click();
+    EXPECT_TRUE(questions.empty()) << r.text;
+    EXPECT_TRUE(status().contains(r.named) && status().contains(r.text)) << status().toStdString();
+    r.field->setText(kept);
+  }
   instruments->Check->InstrumentsTolerance->setText("0.5");
   only(2);
   instruments->Check->InstrumentsCheck->click();

@@ -47,7 +47,7 @@ TEST_P(InstrumentsSimTest, ReadsEveryInstrumentAndLeavesTheModeAsFound) {
   form->PageControl1->setCurrentWidget(form->InstrumentsTab);
   InstrumentsPage* page = form->Instruments();
   QStringList questions;
-  page->confirm = [&](const QString& question) {
+  page->confirm = [&](const QString&, const QString& question) {
     questions << question;
     return true;
   };
@@ -97,7 +97,7 @@ TEST_P(LoopCheckSimTest, ChecksEveryLoopAndNamesTheWrongWordOrder) {
   form->show();
   form->PageControl1->setCurrentWidget(form->InstrumentsTab);
   InstrumentsPage* page = form->Instruments();
-  page->confirm = [](const QString&) { return true; };
+  page->confirm = [](const QString&, const QString&) { return true; };
   page->Check->InstrumentsCheck->click();
   ASSERT_TRUE(WaitUntil([&] { return !page->running() && !form->Restoring(); }, 60000))
       << page->InstrumentsStatus->text().toStdString();

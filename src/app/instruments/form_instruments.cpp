@@ -44,8 +44,8 @@ InstrumentsSources InstrumentsSourcesOf(TForm1& form) {
 void TForm1::buildInstrumentsPage() {
   InstrumentsTab = new LazyPage([this] {
     auto* page = new InstrumentsPage(InstrumentsSourcesOf(*this), decimalSeparator_);
-    page->confirm = [page](const QString& question) {
-      return QMessageBox::question(page, QStringLiteral("Read instruments"), question) ==
+    page->confirm = [page](const QString& title, const QString& question) {
+      return QMessageBox::question(page, title, question) ==
              QMessageBox::Yes;
     };
     return page;

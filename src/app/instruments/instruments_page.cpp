@@ -137,7 +137,7 @@ std::vector<int> InstrumentsPage::tickedChannels() const {
 void InstrumentsPage::read() {
   std::vector<int> channels = tickedChannels();
   if (channels.empty()) return showStatus(QStringLiteral("Tick the channels to read."), true);
-  const std::optional<int> preambles = ready(question());
+  const std::optional<int> preambles = ready(InstrumentsRead->text(), question());
   if (!preambles) return;
   run(kv::jobs::InstrumentsJob(kv::jobs::InstrumentsReadPlan(std::move(channels)), sources_.link(),
                                *preambles, progress(QStringLiteral("Reading")),
@@ -152,7 +152,8 @@ void InstrumentsPage::send(const CommandRequest& request) {
   if (request.command != 0) plan.commands = {request.command};
   plan.command9Data = request.command9Data;
   plan.moreStatus = false;  // the operator asks for command 48 when wanted
-  const std::optional<int> preambles = ready(question());
+  const std::optional<int> preambles =
+      ready(QStringLiteral("Send HART command %1").arg(request.command), question());
   if (!preambles) return;
   if (run(kv::jobs::InstrumentsJob(std::move(plan), sources_.link(), *preambles,
                                    progress(QStringLiteral("Sending")),
@@ -170,7 +171,7 @@ void InstrumentsPage::check() {
   if (!tolerances) return showStatus(why, true);
   plan.tolerances = *tolerances;
   if (sources_.settings) plan.settings = sources_.settings();
-  const std::optional<int> preambles = ready(checkQuestion(plan));
+  const std::optional<int> preambles = ready(Check->InstrumentsCheck->text(), checkQuestion(plan));
   if (!preambles) return;
   run(kv::loopcheck::LoopCheckJob(std::move(plan), sources_.link(), *preambles, ids_,
                                   progress(QStringLiteral("Checking")),
@@ -178,7 +179,7 @@ void InstrumentsPage::check() {
       Task::Check);
 }
 
-std::optional<int> InstrumentsPage::ready(const QString& question) {
+std::optional<int> InstrumentsPage::ready(const QString& title, const QString& question) {
   if (running_) return std::nullopt;
   if (!sources_.linkOpen()) {
     showStatus(QStringLiteral("Not sent: %1.").arg(sources_.linkWords()), true);
@@ -191,7 +192,7 @@ std::optional<int> InstrumentsPage::ready(const QString& question) {
                true);
     return std::nullopt;
   }
-  if (confirm && !confirm(question)) return std::nullopt;
+  if (confirm && !confirm(title, question)) return std::nullopt;
   return preambles;
 }
 

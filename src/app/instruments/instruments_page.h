@@ -88,8 +88,8 @@ class InstrumentsPage : public QWidget {
   CommandPanel* Command = nullptr;
 
   // Asked before every job that switches the gateway's mode; true goes on. A dialog in the
-  // program, the test's answer in tests.
-  std::function<bool(const QString& question)> confirm;
+  // program, the test's answer in tests. The title names what is about to run.
+  std::function<bool(const QString& title, const QString& question)> confirm;
 
   bool running() const { return running_; }
   // The question asked before a read or a command, with the link in words.
@@ -105,7 +105,7 @@ class InstrumentsPage : public QWidget {
   void check();
   // Refused (false, told in the status line) when the link is not open or the preamble setting
   // is not valid; then the operator's answer to `question`.
-  std::optional<int> ready(const QString& question);
+  std::optional<int> ready(const QString& title, const QString& question);
   bool run(kv::engine::Job job, Task task);
   void ended(const kv::jobs::InstrumentsResult& result);
   void checked(const kv::loopcheck::LoopCheckResult& result);

@@ -3,6 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <iterator>
+
+#include "loopcheck/tolerance_rule.h"
 
 namespace {
 
@@ -13,11 +16,12 @@ QLineEdit* ToleranceEdit(const char* name, double value) {
   return edit;
 }
 
+// The field's number, in the machine's locale or with a point; empty when it is not usable.
 std::optional<double> Tolerance(const QLineEdit* edit) {
   bool ok = false;
   double value = QLocale().toDouble(edit->text().trimmed(), &ok);
   if (!ok) value = edit->text().trimmed().toDouble(&ok);
-  if (!ok || value < 0) return std::nullopt;
+  if (!ok || !kv::loopcheck::UsableTolerance(value)) return std::nullopt;
   return value;
 }
 
@@ -45,12 +49,19 @@ LoopCheckBar::LoopCheckBar(QWidget* parent) : QWidget(parent) {
 }
 
 std::optional<kv::loopcheck::Tolerances> LoopCheckBar::tolerances(QString& why) const {
-  const auto pv = Tolerance(InstrumentsTolerancePv);
-  const auto other = Tolerance(InstrumentsTolerance);
-  const auto ma = Tolerance(InstrumentsToleranceMa);
-  if (!pv || !other || !ma) {
-    why = QStringLiteral("Each tolerance is a number, 0 or more.");
+  const struct {
+    const QLineEdit* edit;
+    const char* what;
+  } fields[] = {{InstrumentsTolerancePv, "PV's tolerance (% of span)"},
+                {InstrumentsTolerance, "The other variables' tolerance (%)"},
+                {InstrumentsToleranceMa, "The loop current's tolerance (mA)"}};
+  std::optional<double> values[3];
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    values[i] = Tolerance(fields[i].edit);
+    if (values[i]) continue;
+    why = QStringLiteral("%1 is a finite number, 0 or more, not \"%2\".")
+              .arg(QString::fromLatin1(fields[i].what), fields[i].edit->text());
     return std::nullopt;
   }
-  return kv::loopcheck::Tolerances{*pv, *other, *ma};
+  return kv::loopcheck::Tolerances{*values[0], *values[1], *values[2]};
 }
