@@ -19,13 +19,14 @@
 #include "hart/hart_frames.h"
 #include "jobs/instrument_summary.h"
 #include "loopcheck/loop_check_job.h"
+#include "loopcheck/value_text.h"
 
 namespace kv::cli {
 namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-// As the check's own words write numbers, so that a line and its cause words agree.
+// The tolerances as set; the values compared are written by loopcheck/value_text.h.
 std::string Number(double value) { return ShortestText(static_cast<float>(value)); }
 
 // The ids of this program's MODBUS TCP requests.
@@ -46,13 +47,6 @@ std::string ToleranceWords(const loopcheck::Tolerances& t) {
          Number(t.otherPercent) + " %, loop current " + Number(t.loopCurrentMa) + " mA";
 }
 
-std::string HartWords(const loopcheck::ValueCheck& v) {
-  if (!v.hartLow) return "-";
-  std::string words = Number(*v.hartLow);
-  if (v.hartHigh && *v.hartHigh != *v.hartLow) words += " to " + Number(*v.hartHigh);
-  return v.unit.empty() ? words : words + " " + v.unit;
-}
-
 void PrintText(const loopcheck::LoopCheckResult& result, const std::string& link,
                const Console& console) {
   console.out("Loop check over " + link + "; tolerances: " + ToleranceWords(result.tolerances));
@@ -64,9 +58,9 @@ void PrintText(const loopcheck::LoopCheckResult& result, const std::string& link
                 (summary.tag.empty() ? "-" : summary.tag) + "  " + words);
     for (const loopcheck::ValueCheck& v : c.check.values) {
       if (!v.compared) continue;
-      std::string line = "  " + v.name + ": HART " + HartWords(v) + ", MODBUS " +
-                         (v.modbus ? Number(*v.modbus) : "-") + ", difference " +
-                         Number(v.difference) + " (tolerance " + Number(v.tolerance) + ")  " +
+      std::string line = "  " + v.name + ": HART " + loopcheck::HartText(v) + ", MODBUS " +
+                         loopcheck::ModbusText(v) + ", difference " + loopcheck::DifferenceText(v) +
+                         " (tolerance " + loopcheck::ApproximateText(v.tolerance) + ")  " +
                          (v.pass ? "pass" : "FAIL");
       if (!v.words.empty()) line += "  " + v.words;
       console.out(line);

@@ -6,6 +6,7 @@
 #include "codec/float_text.h"
 #include "hart/unit_table.h"
 #include "jobs/register_meaning.h"
+#include "loopcheck/value_text.h"
 #include "monitor/channel_values.h"
 
 namespace kv::loopcheck {
@@ -14,18 +15,28 @@ namespace {
 constexpr int kLoopCurrent = 0;
 constexpr int kPv = 1;
 constexpr const char* kVariableNames[] = {"PV", "SV", "TV", "QV"};
-
-std::string Number(double value) { return ShortestText(static_cast<float>(value)); }
-
-bool IsSingle(modbus::DataFormat format) {
-  return format == modbus::DataFormat::FloatHighWordFirst ||
-         format == modbus::DataFormat::FloatLowWordFirst;
-}
+constexpr double kUint32Max = 4294967295.0;
+// A coefficient typed up to this many decimal places off either way is tried.
+constexpr int kDecades = 6;
+// A reading reproduces a value, as evidence of a cause, only when its step is at most this share
+// of the value: a register of 0 or 1 matches many a coefficient and tells nothing.
+constexpr double kEvidenceStepShare = 0.1;
 
 // "FF2 FF1 FF4 FF3" of "IEEE 754 FF2 FF1 FF4 FF3".
 std::string WordOrder(modbus::DataFormat format) {
   const std::string name = modbus::DataFormatName(format);
   return name.substr(name.find("FF"));
+}
+
+// A register value as some setting would read it: the value and the step its format moves in
+// (0 for a single; a Uint32 steps by 1 / coefficient).
+struct Reading {
+  double value = 0;
+  double step = 0;
+};
+
+Reading Read(double published, modbus::DataFormat format, double coefficient) {
+  return {published / coefficient, modbus::IsSingle(format) ? 0 : 1 / std::fabs(coefficient)};
 }
 
 struct Judge {
@@ -49,68 +60,123 @@ struct Judge {
     if (candidate > high) return candidate - high;
     return 0;
   }
-  bool matches(double candidate) const {
-    return std::isfinite(candidate) && std::fabs(difference(candidate)) <= tolerance(candidate);
+  // Within the tolerance, and a Uint32 within its step more: a gateway that rounds to its step
+  // and one that truncates are both right.
+  bool matches(const Reading& reading) const {
+    return std::isfinite(reading.value) &&
+           std::fabs(difference(reading.value)) <= tolerance(reading.value) + reading.step;
+  }
+  bool reproduces(const Reading& reading) const {
+    return reading.step <= kEvidenceStepShare * std::max(std::fabs(low), std::fabs(high)) &&
+           matches(reading);
   }
 };
 
-// The way a setting could be wrong that makes the registers match, in words; empty when none.
-std::string LikelyCause(const Judge& judge, const modbus::ValueSetting& setting,
-                        std::uint16_t first, std::uint16_t second,
-                        const std::vector<OtherValue>& others) {
+// What HART said of one value.
+struct HartValue {
+  std::optional<std::pair<double, double>> interval;
+  bool notUsed = false;  // "not used", and no reading gave a number
+  std::uint8_t unitCode = 0;
+  std::string unit;
+  std::string missing;  // without either: "the instrument does not send it", "... sends NAN"
+};
+
+HartValue HartValueOf(const HartSide& hart, int valueIndex) {
+  HartValue sent;
+  sent.interval = HartInterval(hart, valueIndex);
+  if (valueIndex == kLoopCurrent) sent.unit = "mA";
+  std::optional<float> nonFinite;
+  bool notUsed = false, used = false;
+  for (const auto* reading : {&hart.before, &hart.after}) {
+    if (!*reading) continue;
+    if (valueIndex == kLoopCurrent) {
+      if ((*reading)->loopCurrent && !std::isfinite(*(*reading)->loopCurrent))
+        nonFinite = (*reading)->loopCurrent;
+      continue;
+    }
+    if (static_cast<std::size_t>(valueIndex) > (*reading)->variables.size()) continue;
+    const hart::UnitValue& v = (*reading)->variables[static_cast<std::size_t>(valueIndex - 1)];
+    // The unit of a reading that uses the variable, else of the first.
+    if (!used && (!notUsed || !v.notUsed)) sent.unitCode = v.unitCode;
+    (v.notUsed ? notUsed : used) = true;
+    if (!v.notUsed && !std::isfinite(v.value)) nonFinite = v.value;
+  }
+  if (used) sent.unit = hart::UnitCodeText(sent.unitCode);
+  // A reading with a number outweighs one that says "not used".
+  sent.notUsed = notUsed && !sent.interval;
+  if (!sent.interval && !sent.notUsed)
+    sent.missing = nonFinite ? "the instrument sends " + ShortestText(*nonFinite)
+                             : "the instrument does not send it";
+  return sent;
+}
+
+// A Uint32 register holds 0..4294967295 once multiplied by the coefficient: a measured value
+// beyond that cannot be published, whatever the register holds.
+std::string BeyondUint32(const Judge& judge, double coefficient, const ValueCheck& check) {
+  for (const double measured : {judge.low, judge.high}) {
+    const double published = modbus::PublishedValue(measured, coefficient);
+    if (published >= 0 && published <= kUint32Max) continue;
+    std::string words = "the instrument measures " +
+                        WithUnit(ValueText(measured, check.tolerance), check.unit) +
+                        ", which a Uint32 register cannot hold";
+    if (published > 0 || coefficient < 0)
+      words += " with the coefficient " + ApproximateText(coefficient);
+    return words;
+  }
+  return {};
+}
+
+// Why a register that does not match holds what it does: a setting that, set otherwise,
+// reproduces it; otherwise that none does, with the ratio as information only (a stale or
+// drifting value, or a fault no setting gives).
+std::string LikelyCause(const Judge& judge, modbus::DataFormat configured,
+                        const std::string& coefficientText, double coefficient, std::uint16_t first,
+                        std::uint16_t second, const std::vector<OtherValue>& others,
+                        const ValueCheck& check) {
   const std::string name = ValueWords(judge.valueIndex);
-  const std::optional<double> coefficient = judge.valueIndex == kLoopCurrent || !setting.coefficient
-                                                ? std::optional<double>(1.0)
-                                                : modbus::ParseCoefficient(*setting.coefficient);
-  const auto measured = [&](double published) -> std::optional<double> {
-    return coefficient ? modbus::MeasuredValue(published, *coefficient) : std::nullopt;
-  };
-  const modbus::DataFormat configured = *setting.format;
   for (const modbus::DataFormat format : modbus::kDataFormats) {
     if (format == configured) continue;
-    const auto value = measured(modbus::PairValue(first, second, format));
-    if (!value || !judge.matches(*value)) continue;
-    const std::string how = IsSingle(format) == IsSingle(configured)
+    if (!judge.reproduces(Read(modbus::PairValue(first, second, format), format, coefficient)))
+      continue;
+    const std::string how = modbus::IsSingle(format) == modbus::IsSingle(configured)
                                 ? "with word order " + WordOrder(format)
                                 : "read as " + modbus::DataFormatName(format);
     return "matches " + how + ": the channel's data format for " + name + " is wrong";
   }
+  if (!modbus::IsSingle(configured)) {
+    if (std::string words = BeyondUint32(judge, coefficient, check); !words.empty()) return words;
+  }
   const double published = modbus::PairValue(first, second, configured);
-  if (judge.valueIndex != kLoopCurrent && coefficient && *coefficient != 1) {
-    if (judge.matches(published))
-      return "matches without the coefficient " + *setting.coefficient + ": the coefficient for " +
+  const bool variable = judge.valueIndex != kLoopCurrent;
+  if (variable && coefficient != 1) {
+    if (judge.reproduces(Read(published, configured, 1)))
+      return "matches without the coefficient " + coefficientText + ": the coefficient for " +
              name + " is wrong";
-    if (judge.matches(published * *coefficient))
-      return "matches when multiplied by the coefficient " + *setting.coefficient +
+    if (judge.reproduces(Read(published, configured, 1 / coefficient)))
+      return "matches when multiplied by the coefficient " + coefficientText +
              " instead of divided: the coefficient for " + name + " is wrong";
   }
-  const double middle = (judge.low + judge.high) / 2;
-  std::optional<double> ratio;  // of the published value to the measured one
-  if (judge.valueIndex != kLoopCurrent && middle != 0 && std::isfinite(published) && coefficient &&
-      std::isfinite(published / middle) && published / middle != 0)
-    ratio = published / middle;
-  const auto coefficientWrong = [&] {
-    return "the gateway publishes it " + Number(*ratio) + " times the measured value, not " +
-           Number(*coefficient) + " times: the coefficient for " + name + " is wrong";
-  };
-  // A coefficient typed a decimal place or more off is the commonest slip: the published value
-  // then matches once divided by the coefficient times a power of ten, which a coincidence with
-  // another value hardly gives.
-  if (ratio && *coefficient != 0) {
-    for (int decades = -6; decades <= 6; ++decades)
-      if (decades != 0 && judge.matches(published / (*coefficient * std::pow(10.0, decades))))
-        return coefficientWrong();
+  // A coefficient typed a decimal place or more off is the commonest slip.
+  for (int decades = -kDecades; variable && decades <= kDecades; ++decades) {
+    const double tried = coefficient * std::pow(10.0, decades);
+    if (decades == 0 || !judge.reproduces(Read(published, configured, tried))) continue;
+    return "the gateway publishes it " + ApproximateText(tried) +
+           " times the measured value, not " + ApproximateText(coefficient) +
+           " times: the coefficient for " + name + " is wrong";
   }
   // Loop currents all lie within 4..20 mA: another's matching tells nothing.
-  if (const auto value = measured(published); value && judge.valueIndex != kLoopCurrent) {
-    for (const OtherValue& other : others) {
-      const Judge there{judge.valueIndex, judge.hart, judge.tolerances, other.low, other.high};
-      if (there.matches(*value))
-        return "matches " + other.words + ": the channel or its instrument type is wrong";
-    }
+  const Reading read = Read(published, configured, coefficient);
+  for (std::size_t i = 0; variable && i < others.size(); ++i) {
+    const Judge there{judge.valueIndex, judge.hart, judge.tolerances, others[i].low,
+                      others[i].high};
+    if (there.reproduces(read))
+      return "matches " + others[i].words + ": the channel or its instrument type is wrong";
   }
-  if (ratio) return coefficientWrong();
-  return {};
+  std::string words = "no setting explains it";
+  const double ratio = read.value / ((judge.low + judge.high) / 2);
+  if (std::isfinite(ratio) && ratio != 0)
+    words += "; the MODBUS value is " + ApproximateText(ratio) + " times the HART value";
+  return words;
 }
 
 ValueCheck CheckValue(int valueIndex, const modbus::ValueSetting& setting, const HartSide& hart,
@@ -119,53 +185,86 @@ ValueCheck CheckValue(int valueIndex, const modbus::ValueSetting& setting, const
   ValueCheck check;
   check.valueIndex = valueIndex;
   check.name = ValueWords(valueIndex);
-  const auto interval = HartInterval(hart, valueIndex);
-  const std::optional<hart::DynamicVariables>& any = hart.before ? hart.before : hart.after;
-  bool hartNotUsed = false;
-  if (valueIndex == kLoopCurrent) {
-    check.unit = "mA";
-  } else if (any && static_cast<std::size_t>(valueIndex) <= any->variables.size()) {
-    const hart::UnitValue& v = any->variables[static_cast<std::size_t>(valueIndex - 1)];
-    check.unitCode = v.unitCode;
-    hartNotUsed = v.notUsed;
-    if (!v.notUsed) check.unit = hart::UnitCodeText(v.unitCode);
-  }
+  const HartValue sent = HartValueOf(hart, valueIndex);
+  check.unitCode = sent.unitCode;
+  check.unit = sent.unit;
+  check.hartNotUsed = sent.notUsed;
+  const std::string coefficientText = setting.coefficient.value_or("");
   const monitor::DecodedValue decoded = monitor::DecodeValue(first, second, setting, valueIndex);
-  if (!interval && !hartNotUsed) {
-    check.words = "the instrument does not send it";
+  using monitor::ValueState;
+  if (decoded.state == ValueState::Measured)
+    check.modbus = decoded.measured;
+  else
+    check.registerText = decoded.text(coefficientText);
+
+  if (decoded.state == ValueState::NoFormat || decoded.state == ValueState::NoCoefficient) {
+    // The control system cannot read it either; the settings say why.
+    check.words =
+        sent.missing.empty() ? check.registerText : sent.missing + "; " + check.registerText;
     return check;
   }
-  if (hartNotUsed) {
-    check.pass = decoded.state == monitor::ValueState::NotUsed;
-    check.compared = !check.pass;
-    check.words = check.pass ? "not used on both sides"
-                             : "the instrument does not use it; the register holds " +
-                                   decoded.text(setting.coefficient.value_or(""));
+  if (!sent.interval) {
+    const bool registerNotUsed = decoded.state == ValueState::NotUsed;
+    // "Not used" on HART's side is a value to compare with; silence is not, unless the register
+    // says there is nothing either.
+    check.compared = sent.notUsed || registerNotUsed;
+    check.pass = registerNotUsed;
+    if (sent.notUsed)
+      check.words = registerNotUsed ? "not used on both sides"
+                                    : "the instrument does not use it, yet the register holds " +
+                                          decoded.text(coefficientText);
+    else
+      check.words = sent.missing + (registerNotUsed
+                                        ? ", and the register says not used"
+                                        : "; the register holds " + decoded.text(coefficientText));
     return check;
   }
-  check.hartLow = interval->first;
-  check.hartHigh = interval->second;
-  switch (decoded.state) {
-    case monitor::ValueState::NoFormat:
-    case monitor::ValueState::NoCoefficient:
-      // The control system cannot read it either; the settings say why.
-      check.words = decoded.text(setting.coefficient.value_or(""));
-      return check;
-    case monitor::ValueState::NotUsed:
-    case monitor::ValueState::NotANumber:
-      check.compared = true;
-      check.words = "the register holds " + decoded.text();
-      return check;
-    case monitor::ValueState::Measured: break;
-  }
-  const Judge judge{valueIndex, hart, tolerances, interval->first, interval->second};
+
+  check.hartLow = sent.interval->first;
+  check.hartHigh = sent.interval->second;
+  const Judge judge{valueIndex, hart, tolerances, sent.interval->first, sent.interval->second};
   check.compared = true;
-  check.modbus = decoded.measured;
-  check.tolerance = judge.tolerance(decoded.measured);
-  check.difference = judge.difference(decoded.measured);
-  check.pass = judge.matches(decoded.measured);
-  if (!check.pass) check.words = LikelyCause(judge, setting, first, second, others);
+  if (decoded.state != ValueState::Measured) {
+    check.tolerance = judge.tolerance(sent.interval->second);
+    check.words = decoded.state == ValueState::NotUsed
+                      ? "the register says not used while the instrument measures it"
+                      : "the register holds no number";
+    return check;
+  }
+  const modbus::DataFormat format = *setting.format;
+  const double coefficient =
+      valueIndex == kLoopCurrent ? 1 : modbus::ParseCoefficient(coefficientText).value_or(1);
+  const Reading read = Read(decoded.published, format, coefficient);
+  const double tolerance = judge.tolerance(read.value);
+  check.tolerance = tolerance + read.step;
+  check.difference = judge.difference(read.value);
+  check.pass = judge.matches(read);
+  if (!modbus::IsSingle(format)) {
+    check.step = read.step;
+    if (read.step > tolerance)
+      check.resolution = "resolution " + WithUnit(ApproximateText(read.step), check.unit) + ": " +
+                         (valueIndex == kLoopCurrent ? "an IEEE 754 format gives finer values"
+                                                     : "raise the coefficient for finer values");
+  }
+  check.words = check.pass ? check.resolution
+                           : LikelyCause(judge, format, coefficientText, coefficient, first, second,
+                                         others, check);
   return check;
+}
+
+// "Variable 2 (SV): HART 21.500 ℃, MODBUS 53.750 ℃ (difference 32.250 ℃); no setting ..."
+std::string MismatchLine(const ValueCheck& value) {
+  std::string line = value.name + ": HART " + HartText(value) + ", MODBUS " + ModbusText(value);
+  if (const std::string difference = DifferenceText(value); difference != "-")
+    line += " (difference " + difference + ")";
+  if (!value.words.empty()) line += "; " + value.words;
+  return line;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const std::string& line : lines) joined += (joined.empty() ? "" : "; ") + line;
+  return joined;
 }
 
 }  // namespace
@@ -193,7 +292,8 @@ std::optional<std::pair<double, double>> HartInterval(const HartSide& hart, int 
     if (!*reading) continue;
     std::optional<double> value;
     if (valueIndex == kLoopCurrent) {
-      if ((*reading)->loopCurrent) value = *(*reading)->loopCurrent;
+      if ((*reading)->loopCurrent && std::isfinite(*(*reading)->loopCurrent))
+        value = *(*reading)->loopCurrent;
     } else if (static_cast<std::size_t>(valueIndex) <= (*reading)->variables.size()) {
       const hart::UnitValue& v = (*reading)->variables[static_cast<std::size_t>(valueIndex - 1)];
       if (!v.notUsed && std::isfinite(v.value)) value = v.value;
@@ -218,27 +318,37 @@ ChannelCheck CompareChannel(
     return check;
   }
   const modbus::ChannelSettings formats = jobs::ChannelSettingsOf(settings);
-  std::string failed;
+  std::vector<std::string> failed, unproven, notes;
+  bool anySent = false;
   for (int v = 0; v < monitor::kValuesPerChannel; ++v) {
     const auto at = static_cast<std::size_t>(2 * v);
     check.values.push_back(CheckValue(v, formats[static_cast<std::size_t>(v)], hart, registers[at],
                                       registers[at + 1], tolerances, others));
     const ValueCheck& value = check.values.back();
-    if (!value.compared || value.pass) continue;
-    std::string line = value.name + ": HART " +
-                       (value.hartLow == value.hartHigh
-                            ? Number(*value.hartLow)
-                            : Number(*value.hartLow) + " to " + Number(*value.hartHigh));
-    if (value.modbus) {
-      line +=
-          ", MODBUS " + Number(*value.modbus) + " (difference " + Number(value.difference) + ")";
-    }
-    if (!value.words.empty()) line += "; " + value.words;
-    failed += (failed.empty() ? "" : "; ") + line;
+    anySent = anySent || value.hartLow || value.hartNotUsed;
+    if (value.compared && !value.pass)
+      failed.push_back(MismatchLine(value));
+    else if (!value.pass)
+      unproven.push_back(value.name + ": " + value.words);
+    else if (!value.resolution.empty())
+      notes.push_back(value.name + ": " + value.resolution);
   }
-  check.verdict = failed.empty() ? Verdict::Pass : Verdict::Mismatch;
-  check.words = failed.empty() ? VerdictText(check.verdict)
-                               : std::string(VerdictText(check.verdict)) + ": " + failed;
+  // Values that agree only in saying nothing prove no loop: the current at least must be
+  // measured on both sides.
+  const ValueCheck& current = check.values.front();
+  if (!anySent)
+    unproven = {"the instrument sent no values"};
+  else if (current.pass && !(current.hartLow && current.modbus))
+    unproven.push_back(current.name + ": " + current.words +
+                       "; a pass needs the loop current compared");
+  check.verdict = !failed.empty()     ? Verdict::Mismatch
+                  : !unproven.empty() ? Verdict::NotProven
+                                      : Verdict::Pass;
+  check.words = VerdictText(check.verdict);
+  if (!failed.empty()) check.words += ": " + Joined(failed);
+  if (!unproven.empty())
+    check.words += (failed.empty() ? ": " : "; not proven: ") + Joined(unproven);
+  if (check.verdict == Verdict::Pass && !notes.empty()) check.words += "; " + Joined(notes);
   return check;
 }
 

@@ -11,10 +11,6 @@
 namespace kv::modbus {
 namespace {
 
-bool IsFloat(DataFormat format) {
-  return format == DataFormat::FloatHighWordFirst || format == DataFormat::FloatLowWordFirst;
-}
-
 std::string WithSeparator(std::string text, char decimalSeparator) {
   for (char& c : text)
     if (c == '.') c = decimalSeparator;
@@ -52,7 +48,7 @@ PairValues Pair(std::uint16_t first, std::uint16_t second, int valueIndex,
     pair.unscaled = pair.value;
   } else if (const auto coefficient = ParseCoefficient(*setting.coefficient)) {
     if (const auto unscaled = MeasuredValue(value, *coefficient)) {
-      pair.unscaled = IsFloat(format)
+      pair.unscaled = IsSingle(format)
                           ? ShortestText(static_cast<float>(*unscaled), decimalSeparator)
                           : DoubleText(*unscaled, decimalSeparator);
     }
@@ -87,14 +83,14 @@ std::uint32_t PairBits(std::uint16_t first, std::uint16_t second, DataFormat for
 
 double PairValue(std::uint16_t first, std::uint16_t second, DataFormat format) {
   const std::uint32_t bits = PairBits(first, second, format);
-  if (IsFloat(format)) return SingleFromBits(bits);
+  if (IsSingle(format)) return SingleFromBits(bits);
   return static_cast<double>(bits);
 }
 
 std::string PairValueText(std::uint16_t first, std::uint16_t second, DataFormat format,
                           char decimalSeparator) {
   const std::uint32_t bits = PairBits(first, second, format);
-  if (IsFloat(format)) return ShortestText(SingleFromBits(bits), decimalSeparator);
+  if (IsSingle(format)) return ShortestText(SingleFromBits(bits), decimalSeparator);
   return std::to_string(bits);
 }
 

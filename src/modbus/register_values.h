@@ -27,6 +27,11 @@ constexpr std::array<DataFormat, 4> kDataFormats = {
     DataFormat::FloatHighWordFirst, DataFormat::FloatLowWordFirst, DataFormat::Uint32HighWordFirst,
     DataFormat::Uint32LowWordFirst};
 
+// True for the IEEE 754 single formats, false for the Uint32 ones.
+constexpr bool IsSingle(DataFormat format) {
+  return format == DataFormat::FloatHighWordFirst || format == DataFormat::FloatLowWordFirst;
+}
+
 // A list position as a format; positions outside 0..3 (no selection) give nothing.
 std::optional<DataFormat> DataFormatAt(int position);
 // "IEEE 754 FF4 FF3 FF2 FF1", ...

@@ -10,11 +10,6 @@
 namespace kv::monitor {
 namespace {
 
-bool IsSingle(modbus::DataFormat format) {
-  return format == modbus::DataFormat::FloatHighWordFirst ||
-         format == modbus::DataFormat::FloatLowWordFirst;
-}
-
 std::string DoubleText(double value, char decimalSeparator) {
   char text[40];
   std::snprintf(text, sizeof text, "%.10g", value);
@@ -48,7 +43,7 @@ DecodedValue DecodeValue(std::uint16_t first, std::uint16_t second,
   if (!setting.format) return value;
   const modbus::DataFormat format = *setting.format;
   value.published = modbus::PairValue(first, second, format);
-  if (IsSingle(format)) {
+  if (modbus::IsSingle(format)) {
     value.single = true;
     if (modbus::PairBits(first, second, format) == hart::kNotUsedBits) {
       value.state = ValueState::NotUsed;

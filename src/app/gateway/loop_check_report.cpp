@@ -7,6 +7,7 @@
 #include "codec/float_text.h"
 #include "jobs/instrument_summary.h"
 #include "jobs/mode_guard.h"
+#include "loopcheck/value_text.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr int kChannelsPerPage = 3;
 
 QString Words(const std::string& text) { return QString::fromStdString(text); }
 
-// As the loop check writes its numbers, so that the report and its words agree.
+// The tolerances as set; the values compared are written by loopcheck/value_text.h.
 QString Number(double value) { return Words(kv::ShortestText(static_cast<float>(value))); }
 
 QString WithUnit(const QString& value, const std::string& unit) {
@@ -40,13 +41,6 @@ QString WideRow(const QString& name, const QString& value) {
 
 QString When(const QDateTime& at, const QString& format) {
   return at.isValid() ? at.toString(format) : QStringLiteral("?");
-}
-
-QString Hart(const ValueCheck& value) {
-  if (!value.hartLow || !value.hartHigh) return QStringLiteral("-");
-  const QString low = Number(*value.hartLow);
-  const QString high = Number(*value.hartHigh);
-  return WithUnit(low == high ? low : low + QStringLiteral(" to ") + high, value.unit);
 }
 
 QString Outcome(const ValueCheck& value) {
@@ -89,14 +83,15 @@ QString ChannelTable(const ChannelResult& channel, bool newPage) {
          QStringLiteral("Difference"), QStringLiteral("Tolerance"), QStringLiteral("Result")},
         true, kValueWidths);
     for (const ValueCheck& value : channel.check.values) {
-      const bool measured = value.modbus.has_value();
-      rows += ReportRow(
-          {Words(value.name), Hart(value),
-           measured ? WithUnit(Number(*value.modbus), value.unit) : QStringLiteral("-"),
-           measured ? WithUnit(Number(value.difference), value.unit) : QStringLiteral("-"),
-           measured ? WithUnit(QStringLiteral("\u00b1") + Number(value.tolerance), value.unit)
-                    : QStringLiteral("-"),
-           Outcome(value)});
+      const QString difference = Words(kv::loopcheck::DifferenceText(value));
+      rows += ReportRow({Words(value.name), Words(kv::loopcheck::HartText(value)),
+                         Words(kv::loopcheck::ModbusText(value)), difference,
+                         difference == QStringLiteral("-")
+                             ? difference
+                             : WithUnit(QStringLiteral("\u00b1") +
+                                            Words(kv::loopcheck::ApproximateText(value.tolerance)),
+                                        value.unit),
+                         Outcome(value)});
     }
   }
   rows += WideRow(QStringLiteral("Verdict"), Words(channel.check.words));

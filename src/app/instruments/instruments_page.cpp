@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/widgets/outcome_colours.h"
-#include "codec/float_text.h"
 #include "jobs/instrument_summary.h"
+#include "loopcheck/value_text.h"
 
 namespace {
 
@@ -283,19 +283,11 @@ void InstrumentsPage::showCheck(const kv::loopcheck::ChannelResult& channel) {
   if (!shown)
     for (const kv::loopcheck::ValueCheck& v : check.values)
       if (v.compared && (!shown || v.valueIndex == 1)) shown = &v;
-  const auto number = [this](double value) {
-    return Text(kv::ShortestText(static_cast<float>(value), decimalSeparator_));
-  };
   QString hart, modbus, difference;
   if (shown) {
-    const QString unit = shown->unit.empty() ? QString() : " " + Text(shown->unit);
-    if (shown->hartLow)
-      hart = (*shown->hartLow == *shown->hartHigh
-                  ? number(*shown->hartLow)
-                  : number(*shown->hartLow) + " to " + number(*shown->hartHigh)) +
-             unit;
-    if (shown->modbus) modbus = number(*shown->modbus) + unit;
-    if (shown->modbus) difference = number(shown->difference) + unit;
+    hart = Text(kv::loopcheck::HartText(*shown, decimalSeparator_));
+    modbus = Text(kv::loopcheck::ModbusText(*shown, decimalSeparator_));
+    difference = Text(kv::loopcheck::DifferenceText(*shown, decimalSeparator_));
   }
   const QString texts[] = {shown ? Text(shown->name) : QString(), hart, modbus, difference,
                            Text(kv::loopcheck::VerdictText(check.verdict))};
