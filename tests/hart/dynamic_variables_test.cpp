@@ -120,5 +120,43 @@ TEST(DynamicVariablesViews, AgreeOnEveryCutOfAReply) {
   }
 }
 
+// The check takes each value's text from the field named for it: a field more, anywhere, or a
+// reply that stopped early leaves every value with its own text.
+TEST(DynamicReadings, EachValueKeepsTheTextOfItsOwnField) {
+  const UniversalReply whole = *DecodeUniversalReply(3, kAll);
+  const auto withAnotherField = [&](std::size_t at) {
+    UniversalReply reply = whole;
+    reply.fields.insert(reply.fields.begin() + static_cast<std::ptrdiff_t>(at),
+                        UniversalField{"Extended device status", "none", ""});
+    return reply;
+  };
+  const struct {
+    const char* name;
+    UniversalReply reply;
+    std::size_t variables;
+  } cases[] = {
+      {"as decoded", whole, 4},
+      {"a field before the loop current", withAnotherField(0), 4},
+      {"a field between PV and SV", withAnotherField(2), 4},
+      {"a field after QV", withAnotherField(whole.fields.size()), 4},
+      {"stopped inside TV", *DecodeUniversalReply(3, kAll.substr(0, 4 + 5 + 5 + 2)), 2},
+  };
+  const struct {
+    const char* text;
+    int unitCode;
+  } want[] = {{"100", 32}, {"1.1", 57}, {"-2.5", 19}, {"123.456", 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DynamicReadings readings = DynamicReadingsOf(c.reply);
+    EXPECT_EQ(readings.loopCurrent, "4");
+    ASSERT_EQ(readings.variables.size(), c.variables);
+    for (std::size_t i = 0; i < c.variables; ++i) {
+      EXPECT_EQ(readings.variables[i].name, kDynamicVariableNames[i]);
+      EXPECT_EQ(readings.variables[i].value, want[i].text) << kDynamicVariableNames[i];
+      EXPECT_EQ(readings.variables[i].unitCode, want[i].unitCode) << kDynamicVariableNames[i];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kv::hart
