@@ -42,12 +42,17 @@ std::optional<float> DataFields::TakeSingle(std::string_view name, std::string u
 }
 
 std::optional<UnitValue> DataFields::TakeUnitValue(std::string_view name) {
-  const auto bytes = Take(1 + kSingleSize, name);
+  const auto bytes = Take(kUnitValueSize, name);
   if (!bytes) return std::nullopt;
   const UnitValue value{ByteAt(*bytes, 0), SingleAt(*bytes, 1),
                         Uint32At(*bytes, 1) == kNotUsedBits};
   Add(name, SingleText(bytes->substr(1)), UnitWordsOf(value));
   return value;
+}
+
+std::optional<std::uint8_t> DataFields::NextByte() const {
+  if (Left() == 0) return std::nullopt;
+  return ByteAt(data_, at_);
 }
 
 void DataFields::Add(std::string_view name, std::string value, std::string unit) {

@@ -8,9 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "codec/ieee754_single.h"
 #include "hart/universal_commands.h"
 
 namespace kv::hart {
+
+// A unit code and a single, as TakeUnitValue reads them.
+inline constexpr std::size_t kUnitValueSize = 1 + kSingleSize;
 
 class DataFields {
  public:
@@ -31,6 +35,8 @@ class DataFields {
 
   // The bytes not read yet; none once a field was missing.
   std::size_t Left() const { return ended_ ? 0 : data_.size() - at_; }
+  // The next byte, not taken; none when nothing is left.
+  std::optional<std::uint8_t> NextByte() const;
   // The value text of a single's four bytes.
   std::string SingleText(std::string_view fourBytes) const;
   // What is left counts as data the command does not have.

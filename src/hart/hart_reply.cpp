@@ -1,5 +1,6 @@
-// Decoding of the replies to command 0 and command 3. Fields sit at fixed distances from the
-// last preamble; a reply may stop anywhere, so every field is read only if it arrived.
+// Decoding of the replies to command 0 and command 3 as the transparent-mode page shows them.
+// Fields sit at fixed distances from the last preamble; a reply may stop anywhere, so every
+// field is read only if it arrived. Command 3's data is read by the universal table's decoder.
 #include "hart/hart_reply.h"
 
 #include <algorithm>
@@ -7,8 +8,10 @@
 #include "codec/big_endian.h"
 #include "codec/float_text.h"
 #include "codec/ieee754_single.h"
+#include "hart/data_fields.h"
 #include "hart/hart_constants.h"
 #include "hart/unit_table.h"
+#include "hart/universal_commands.h"
 
 namespace kv::hart {
 namespace {
@@ -19,13 +22,11 @@ constexpr std::size_t kDeviceTypeAt = 9;
 constexpr std::size_t kPreambleCountAt = 10;
 constexpr std::size_t kDeviceIdAt = 16;
 constexpr std::size_t kByteCountAt = 8;
-constexpr std::size_t kPrimaryUnitAt = 15;
-constexpr std::size_t kVariableStride = 5;  // unit code and 4 value bytes
+// A long reply's data follows its byte count and the two status bytes.
+constexpr std::size_t kStatusBytes = 2;
+constexpr std::size_t kDataAt = kByteCountAt + 1 + kStatusBytes;
 
-// The byte count of a reply that carries the primary variable only.
-constexpr int kPrimaryOnlyByteCount = 11;
-constexpr int kFurtherVariables = 3;
-
+constexpr int kDynamicVariablesCommand = 3;
 constexpr std::size_t kValueTextLength = 9;
 
 // The bytes rx[at .. at+count-1], or nothing if any of them was not received.
@@ -39,21 +40,20 @@ std::optional<std::uint8_t> ByteField(std::string_view rx, std::size_t at) {
   return ByteAt(rx, at);
 }
 
-// How many of SV, TV, QV the byte count announces: one per 5 bytes (or part) past 11.
-int FurtherVariableCount(std::uint8_t byteCount) {
-  if (byteCount <= kPrimaryOnlyByteCount) return 0;
-  const int extra = byteCount - kPrimaryOnlyByteCount;
-  return std::min(kFurtherVariables, (extra + static_cast<int>(kVariableStride) - 1) /
-                                         static_cast<int>(kVariableStride));
+// How much of command 3's data the page reads, as far as it arrived: the loop current and PV
+// whatever the byte count says (an error reply included), then each further variable whose
+// unit code the count covers, so that a count of 12 already brings SV.
+std::size_t PageDataSize(std::uint8_t byteCount) {
+  const std::size_t beforeVariables = kStatusBytes + kSingleSize;
+  const std::size_t covered = byteCount > beforeVariables ? byteCount - beforeVariables : 0;
+  const std::size_t variables = std::clamp<std::size_t>(
+      (covered + kUnitValueSize - 1) / kUnitValueSize, 1, kDynamicVariableNames.size());
+  return kSingleSize + variables * kUnitValueSize;
 }
 
-DynamicVariable DecodeVariable(std::string_view rx, std::size_t unitAt, char decimalSeparator) {
-  DynamicVariable variable;
-  if (const auto unit = ByteField(rx, unitAt)) variable.unitItem = UnitCodeToItem(*unit);
-  if (const auto value = Field(rx, unitAt + 1, kSingleSize)) {
-    variable.valueText = CutText(FloatText(SingleAt(*value), decimalSeparator), kValueTextLength);
-  }
-  return variable;
+DynamicVariable PageVariable(const UnitValue& value, char decimalSeparator) {
+  return {UnitCodeToItem(value.unitCode),
+          CutText(FloatText(value.value, decimalSeparator), kValueTextLength)};
 }
 
 }  // namespace
@@ -93,15 +93,16 @@ DynamicVariablesReply DecodeDynamicVariablesReply(std::string_view rx, char deci
   const auto k = FindHartMarker(rx, kLongReplyDelimiter);
   if (!k) return reply;
   reply.found = true;
-  // The primary variable is decoded whatever the byte count says (an error reply included).
-  reply.variables[0] = DecodeVariable(rx, *k + kPrimaryUnitAt, decimalSeparator);
   const auto byteCount = ByteField(rx, *k + kByteCountAt);
-  if (!byteCount) return reply;
-  const int further = FurtherVariableCount(*byteCount);
-  for (int j = 1; j <= further; ++j) {
-    const std::size_t unitAt = *k + kPrimaryUnitAt + kVariableStride * static_cast<std::size_t>(j);
-    reply.variables[static_cast<std::size_t>(j)] = DecodeVariable(rx, unitAt, decimalSeparator);
-  }
+  if (!byteCount || *k + kDataAt > rx.size()) return reply;
+  const std::string_view data = rx.substr(*k + kDataAt, PageDataSize(*byteCount));
+  const auto decoded = DecodeUniversalReply(kDynamicVariablesCommand, data, decimalSeparator);
+  const auto& values = std::get<DynamicVariables>(decoded->values);
+  for (std::size_t v = 0; v < values.variables.size(); ++v)
+    reply.variables[v] = PageVariable(values.variables[v], decimalSeparator);
+  const std::size_t cut = values.variables.size();
+  if (values.unitCodeOfCutVariable && cut < reply.variables.size())
+    reply.variables[cut].unitItem = UnitCodeToItem(*values.unitCodeOfCutVariable);
   return reply;
 }
 

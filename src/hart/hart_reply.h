@@ -29,6 +29,8 @@ IdentityReply DecodeIdentityReply(std::string_view rx);
 // The 24-bit device id as shown: 01 02 03 gives "66051".
 std::string DeviceIdText(const std::array<std::uint8_t, 3>& id);
 
+// Command 3 as the transparent-mode page shows it: its data as the universal table's decoder
+// reads it (DecodeUniversalReply), taken as far as the page's rule for the byte count reaches.
 struct DynamicVariable {
   std::optional<int> unitItem;           // index into the unit list
   std::optional<std::string> valueText;  // first 9 characters of FloatText

@@ -1,7 +1,7 @@
 // Replies that carry process values: commands 1, 2, 3 and 9.
 #include <algorithm>
-#include <array>
 #include <cstdio>
+#include <optional>
 
 #include "codec/big_endian.h"
 #include "codec/ieee754_single.h"
@@ -12,8 +12,6 @@
 
 namespace kv::hart {
 namespace {
-
-constexpr std::array<const char*, 4> kDynamicNames = {"PV", "SV", "TV", "QV"};
 
 // Command 9: up to eight slots of variable code, classification, unit, value and status.
 constexpr std::size_t kMaxSlots = 8;
@@ -57,18 +55,24 @@ UniversalValues DecodePrimaryVariable(DataFields& data) {
 
 UniversalValues DecodeLoopCurrentAndPercent(DataFields& data) {
   LoopCurrentAndPercent values;
-  values.loopCurrent = data.TakeSingle("Loop current", "mA");
+  values.loopCurrent = data.TakeSingle(kLoopCurrentName, "mA");
   values.percentOfRange = data.TakeSingle("Percent of range", "%");
   return values;
 }
 
 UniversalValues DecodeDynamicVariables(DataFields& data) {
   DynamicVariables values;
-  values.loopCurrent = data.TakeSingle("Loop current", "mA");
-  for (std::size_t i = 0; i < kDynamicNames.size(); ++i) {
+  values.loopCurrent = data.TakeSingle(kLoopCurrentName, "mA");
+  for (std::size_t i = 0; i < kDynamicVariableNames.size(); ++i) {
     // Every instrument has a PV; SV, TV and QV only some, so a reply may end before them.
     if (i > 0 && data.Left() == 0) break;
-    if (const auto value = data.TakeUnitValue(kDynamicNames[i])) values.variables.push_back(*value);
+    const std::optional<std::uint8_t> unitCode = data.NextByte();
+    const auto value = data.TakeUnitValue(kDynamicVariableNames[i]);
+    if (!value) {
+      values.unitCodeOfCutVariable = unitCode;
+      break;
+    }
+    values.variables.push_back(*value);
   }
   return values;
 }

@@ -43,21 +43,15 @@ void IdentityFields(std::string_view body, std::vector<ReplyField>& fields) {
   }
 }
 
-// Command 3 in the words the transparent-mode page has always shown, from the table's decoder.
+// Command 3 in the words the transparent-mode page has always shown.
 void VariableFields(const UniversalReply& reply, HartReplyCheck& check) {
-  const auto& values = std::get<DynamicVariables>(reply.values);
-  if (!values.loopCurrent) return;  // then no variable arrived either
-  // The decoder's fields: the loop current, then one a variable.
-  check.loopCurrent = reply.fields[0].value;
-  check.fields.push_back({"Loop current", *check.loopCurrent + " mA"});
-  for (std::size_t v = 0; v < values.variables.size(); ++v) {
-    const UnitValue& value = values.variables[v];
-    const UniversalField& field = reply.fields[1 + v];
-    VariableReading reading{field.name, field.value, value.unitCode, {}};
-    if (!value.notUsed) reading.unit = UnitCodeText(value.unitCode);
+  DynamicReadings readings = DynamicReadingsOf(reply);
+  if (!readings.loopCurrent) return;  // then no variable arrived either
+  check.fields.push_back({kLoopCurrentName, *readings.loopCurrent + " mA"});
+  for (const VariableReading& reading : readings.variables)
     check.fields.push_back({reading.name, VariableText(reading)});
-    check.variables.push_back(std::move(reading));
-  }
+  check.loopCurrent = std::move(readings.loopCurrent);
+  check.variables = std::move(readings.variables);
 }
 
 void UniversalFields(const UniversalReply& reply, bool dataArrived, std::uint8_t responseCode,
@@ -76,6 +70,25 @@ void UniversalFields(const UniversalReply& reply, bool dataArrived, std::uint8_t
 }
 
 }  // namespace
+
+DynamicReadings DynamicReadingsOf(const UniversalReply& reply) {
+  DynamicReadings readings;
+  const auto* values = std::get_if<DynamicVariables>(&reply.values);
+  if (!values) return readings;
+  // A value without its field cannot come from the decoder; it is left out rather than shown
+  // with another's text.
+  const UniversalField* current = FindField(reply, kLoopCurrentName);
+  if (values->loopCurrent && current) readings.loopCurrent = current->value;
+  for (std::size_t v = 0; v < values->variables.size() && v < kDynamicVariableNames.size(); ++v) {
+    const UniversalField* field = FindField(reply, kDynamicVariableNames[v]);
+    if (!field) continue;
+    const UnitValue& value = values->variables[v];
+    VariableReading reading{field->name, field->value, value.unitCode, {}};
+    if (!value.notUsed) reading.unit = UnitCodeText(value.unitCode);
+    readings.variables.push_back(std::move(reading));
+  }
+  return readings;
+}
 
 std::string HartFloatText(std::string_view fourBytes, char decimalSeparator) {
   if (fourBytes.size() != kSingleSize) return {};

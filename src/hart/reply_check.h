@@ -29,6 +29,14 @@ struct VariableReading {
   std::string unit;  // the unit list's text without its trailing blanks; empty when not used
 };
 
+// Command 3's loop current and variables taken apart, from the table's decoder: each value's
+// text is that of the field named for it, whatever other fields the reply holds.
+struct DynamicReadings {
+  std::optional<std::string> loopCurrent;  // mA, HartFloatText
+  std::vector<VariableReading> variables;  // those whose five bytes arrived, PV first
+};
+DynamicReadings DynamicReadingsOf(const UniversalReply& reply);
+
 struct HartReplyCheck {
   bool found = false;           // a preamble followed by a reply delimiter (06 or 86)
   std::size_t delimiterAt = 0;  // index of the delimiter in the received bytes

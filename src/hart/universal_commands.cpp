@@ -81,6 +81,12 @@ std::optional<UniversalReply> DecodeUniversalReply(int command, std::string_view
   return reply;
 }
 
+const UniversalField* FindField(const UniversalReply& reply, std::string_view name) {
+  const auto found = std::find_if(reply.fields.begin(), reply.fields.end(),
+                                  [name](const UniversalField& f) { return f.name == name; });
+  return found != reply.fields.end() ? &*found : nullptr;
+}
+
 std::string UniversalResponseText(int command, std::uint8_t code) {
   for (const CommandResponse& r : kCommandResponses)
     if (r.command == command && r.code == code) return r.words;

@@ -31,6 +31,11 @@ struct UniversalReply {
   UniversalValues values;
 };
 
+// The field of that name, or none. A reply names each field once, so a value's text is found
+// by its field's name (universal_values.h names them where a reader needs that), never by its
+// place among the fields, which a field more or less would shift.
+const UniversalField* FindField(const UniversalReply& reply, std::string_view name);
+
 struct RequestRule {
   std::size_t minBytes = 0;
   std::size_t maxBytes = 0;

@@ -30,7 +30,13 @@ struct LoopCurrentAndPercent {       // command 2
 struct DynamicVariables {            // command 3
   std::optional<float> loopCurrent;  // mA
   std::vector<UnitValue> variables;  // PV, SV, TV, QV: as many as arrived
+  // The unit code of the variable after those when the data stopped inside its value: the
+  // transparent-mode page still shows that unit.
+  std::optional<std::uint8_t> unitCodeOfCutVariable;
 };
+// The names of command 3's fields, by which the text of each value above is found among them.
+inline constexpr const char* kLoopCurrentName = "Loop current";
+inline constexpr std::array<const char*, 4> kDynamicVariableNames = {"PV", "SV", "TV", "QV"};
 
 struct LoopConfiguration {  // command 7
   std::optional<std::uint8_t> pollingAddress;

@@ -2,6 +2,7 @@
 // status bytes in words, the frame's verdicts and the fields as the panel shows them.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -265,6 +266,18 @@ TEST(UniversalReplyCheck, EveryCommandsReplyInWords) {
     EXPECT_EQ(check.checksum, c.checksum);
     EXPECT_EQ(check.countShort, c.countShort);
     EXPECT_EQ(FieldsOf(check), c.fields);
+  }
+}
+
+// Readers find a value's text by its field's name, so no reply may name two fields alike.
+TEST(UniversalReplyCheck, EveryFieldNamedOnce) {
+  for (const ReplyCase& c : kReplies) {
+    SCOPED_TRACE(c.name);
+    const HartReplyCheck check = CheckHartReply(c.rx, c.sent);
+    if (!check.universal) continue;
+    std::set<std::string> names;
+    for (const UniversalField& f : check.universal->fields)
+      EXPECT_TRUE(names.insert(f.name).second) << f.name;
   }
 }
 

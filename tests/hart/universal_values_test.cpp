@@ -44,6 +44,27 @@ TEST(UniversalValues, ProcessValuesOfCommands1To3) {
   EXPECT_TRUE(std::isnan(dynamic.variables[1].value));
 }
 
+// The transparent-mode page shows the unit of a variable whose value was cut short.
+TEST(UniversalValues, Command3KeepsTheUnitOfAVariableCutInsideItsValue) {
+  // 4 mA, PV 100 in unit 32, SV 1.1 in unit 57
+  const std::string data =
+      test::Bytes({0x40, 0x80, 0x00, 0x00, 32, 0x42, 0xC8, 0x00, 0x00, 57, 0x3F, 0x8C, 0xCC, 0xCD});
+  const struct {
+    std::size_t length;
+    std::size_t variables;
+    std::optional<int> cutUnit;
+  } cases[] = {{3, 0, std::nullopt}, {4, 0, std::nullopt}, {5, 0, 32},  {8, 0, 32},
+               {9, 1, std::nullopt}, {10, 1, 57},          {13, 1, 57}, {14, 2, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " bytes");
+    const auto reply = DecodeUniversalReply(3, std::string_view(data).substr(0, c.length));
+    ASSERT_TRUE(reply.has_value());
+    const auto& values = std::get<DynamicVariables>(reply->values);
+    EXPECT_EQ(values.variables.size(), c.variables);
+    EXPECT_EQ(values.unitCodeOfCutVariable, c.cutUnit);
+  }
+}
+
 TEST(UniversalValues, SlotsAndTimeStampOfCommand9) {
   const auto values = ValuesOf<DeviceVariables>(test::kCommand9, 9);
   EXPECT_EQ(values.extendedStatus, 0);
