@@ -35,13 +35,6 @@ jobs::TransactionIds& Transactions() {
   return ids;
 }
 
-int Checked(const loopcheck::LoopCheckResult& result) {
-  int checked = 0;
-  for (const loopcheck::ChannelResult& c : result.channels)
-    if (c.check.verdict != loopcheck::Verdict::NotEnabled) ++checked;
-  return checked;
-}
-
 std::string ToleranceWords(const loopcheck::Tolerances& t) {
   return "PV " + Number(t.pvPercentOfSpan) + " % of span, other variables " +
          Number(t.otherPercent) + " %, loop current " + Number(t.loopCurrentMa) + " mA";
@@ -67,10 +60,15 @@ void PrintText(const loopcheck::LoopCheckResult& result, const std::string& link
     }
   }
   console.out(loopcheck::SummaryWords(result));
+  if (const auto blind = result.blindMs()) console.out(jobs::WithoutDataWords(*blind));
 }
 
 QJsonValue Optional(const std::optional<double>& value) {
   return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue Optional(const std::optional<std::int64_t>& value) {
+  return value ? QJsonValue(static_cast<qint64>(*value)) : QJsonValue(QJsonValue::Null);
 }
 
 void PrintJson(const loopcheck::LoopCheckResult& result, const Console& console) {
@@ -104,29 +102,27 @@ void PrintJson(const loopcheck::LoopCheckResult& result, const Console& console)
   const loopcheck::Tolerances& t = result.tolerances;
   const QJsonObject root{{"summary", Text(loopcheck::SummaryWords(result))},
                          {"passed", result.passed()},
-                         {"checked", Checked(result)},
+                         {"checked", result.checked()},
                          {"tolerances", QJsonObject{{"pvPercentOfSpan", t.pvPercentOfSpan},
                                                     {"otherPercent", t.otherPercent},
                                                     {"loopCurrentMa", t.loopCurrentMa}}},
                          {"modbusWaitMs", static_cast<qint64>(result.modbusWaitMs)},
+                         {"blindMs", Optional(result.blindMs())},
                          {"workingMode", Text(jobs::ModeOutcomeWords(result.mode))},
                          {"status", Text(result.status.words)},
                          {"channels", channels}};
   console.write(QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString());
 }
 
-// Every exchange the check may need, and the longest wait for the gateway's meter round.
+// Every exchange the check may send, command 48 and the restore's second try included, and the
+// longest wait for the gateway's meter round.
 QDeadlineTimer CheckDeadline(const loopcheck::LoopCheckPlan& plan) {
-  constexpr int kFirstHart = 5;   // the channel command, commands 0, 13, 15, 3
-  constexpr int kSecondHart = 2;  // the channel command, command 3
-  const auto n = static_cast<int>(plan.channels.size());
-  const int settings = plan.settings ? 0 : 1 + gw::kChannelCount;
-  // The mode query, the settings, both HART readings and at most one register read a channel.
-  const int queries = 1 + settings + n * (kFirstHart + kSecondHart + 1);
-  // Transparent, MODBUS, transparent again, and the mode found.
-  const int sets = 4;
-  const qint64 wait = gw::MeterRoundWaitMs(gw::kMaxThreeDigits, gw::kChannelCount);
-  return QDeadlineTimer(DeadlineFor(queries, sets).remainingTime() + wait);
+  const loopcheck::CheckExchanges e = loopcheck::ExchangesOf(plan);
+  // A channel command goes out once; every other exchange again when it is not answered.
+  const int queries =
+      e.total() - e.channelCommands + e.additionalStatus + (jobs::kRestoreTries - 1);
+  const qint64 wait = gw::LongestMeterRoundWaitMs();
+  return QDeadlineTimer(DeadlineFor(queries, e.channelCommands).remainingTime() + wait);
 }
 
 }  // namespace
@@ -167,9 +163,9 @@ int RunCheck(const CliOptions& options, const Console& console) {
   ReportMode(mode, console);
   if (!result->status.done()) {
     console.error("loop check over " + session.words() + ": " + result->status.words);
-    return ExitCodeOf(result->status);
+    return ExitCodeWith(ExitCodeOf(result->status), mode);
   }
-  return result->allPass() ? kSuccess : kNotAsWished;
+  return ExitCodeWith(result->allPass() ? kSuccess : kNotAsWished, mode);
 }
 
 }  // namespace kv::cli

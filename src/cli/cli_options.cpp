@@ -402,9 +402,12 @@ Commands
                            registers in "MODBUS_RTU Mode" after the gateway has polled every
                            meter once; a value that does not match is tried in the ways a
                            setting could be wrong and the likely cause named. The settings are
-                           read from the gateway first or taken from FILE; the working mode
-                           found is put back at the end, also after Ctrl+C. Exit 0 when every
-                           enabled channel checked passes, 1 when one does not
+                           read from the gateway first, before the working mode is changed, or
+                           taken from FILE; the working mode found is put back at the end, also
+                           after Ctrl+C, and the time the control system was without data is
+                           printed. Exit 0 when every enabled channel checked passes, 1 when
+                           one does not: a mismatch, no answer, or not proven (an instrument
+                           that gave no values, such as a "device is busy" answer)
   find [--serial PORT ...]
                            find the gateway when its rate and parity are unknown: each port
                            given (none: every serial port of this machine) at every rate and
@@ -439,6 +442,9 @@ Exit codes
   3  the link cannot be opened: the serial port, or the TCP connection (5 s at most)
   4  no answer: the gateway stayed silent (each query is asked twice, 3 s each), or the link
      went away meanwhile
+  5  the gateway's working mode may not be restored (hart, check): its restore was refused or
+     not answered, also when tried again, and the gateway may be left in "Transparent Mode",
+     where it does not answer the control system. This code wins over every other
 Every command ends within a bound set by the exchanges it needs; poll without --count or
 --duration runs until Ctrl+C.
 

@@ -14,4 +14,8 @@ ExitCode ExitCodeOf(const jobs::JobStatus& status) {
   return kNoAnswer;
 }
 
+int ExitCodeWith(int code, const jobs::ModeOutcome& mode) {
+  return jobs::ModeMayBeLeft(mode) ? kModeNotRestored : code;
+}
+
 }  // namespace kv::cli

@@ -1,6 +1,7 @@
 // What kv730r-cli tells a script through its exit code.
 #pragma once
 #include "jobs/job_status.h"
+#include "jobs/mode_guard.h"
 
 namespace kv::cli {
 
@@ -12,8 +13,15 @@ enum ExitCode {
   kUsage = 2,            // a wrong command, option or file
   kLinkUnavailable = 3,  // the serial port or the TCP connection cannot be opened
   kNoAnswer = 4,         // the gateway did not answer, or the link went away meanwhile
+  // The working mode a command changed is not known to be back: the gateway may be left in
+  // "Transparent Mode", where the control system gets no answer from it.
+  kModeNotRestored = 5,
 };
 
 ExitCode ExitCodeOf(const jobs::JobStatus& status);
+
+// `code`, unless the working mode the command changed is not known to be back: a gateway left
+// blind to the control system matters more than anything else the command has to tell.
+int ExitCodeWith(int code, const jobs::ModeOutcome& mode);
 
 }  // namespace kv::cli

@@ -113,6 +113,26 @@ bool AnsweredWithAnError(const jobs::InstrumentReading& reading) {
       });
 }
 
+// The reading, or why there is none; the exit code that tells which.
+int PrintResult(const jobs::InstrumentsResult& result, const jobs::ModeOutcome& mode,
+                const CliOptions& options, const Console& console) {
+  if (!result.status.done()) {
+    console.error(result.status.words);
+    return ExitCodeOf(result.status);
+  }
+  const jobs::InstrumentReading& reading = result.instruments.front();
+  if (!reading.status.done()) {
+    console.error(reading.status.words);
+    return ExitCodeOf(reading.status);
+  }
+  if (options.json) {
+    PrintJson(reading, mode, console);
+  } else {
+    PrintText(reading, console);
+  }
+  return AnsweredWithAnError(reading) ? kNotAsWished : kSuccess;
+}
+
 }  // namespace
 
 int RunHart(const CliOptions& options, const Console& console) {
@@ -127,13 +147,14 @@ int RunHart(const CliOptions& options, const Console& console) {
   plan.command9Data = options.hartVariables;
   plan.moreStatus = false;  // what was asked for, no more
   std::optional<jobs::InstrumentsResult> result;
-  // The mode query and two mode sets, the channel command, command 0 and the commands asked.
-  const int queries = 2 + static_cast<int>(plan.commands.size());
+  // The mode query, command 0 and the commands asked, and the guard's mode sets, each of which
+  // goes out again when unanswered; the channel command.
+  const int queries = 2 + static_cast<int>(plan.commands.size()) + jobs::kGuardModeSets;
   {
     InterruptWatch interrupt(session);
     session.run(jobs::InstrumentsJob(plan, session.kind(), hart::kDefaultPreambleSetting, nullptr,
                                      [&result](const jobs::InstrumentsResult& r) { result = r; }),
-                DeadlineFor(queries, 5));
+                DeadlineFor(queries, 1));
   }
   if (!result) {
     console.error("the HART exchange did not start");
@@ -142,21 +163,7 @@ int RunHart(const CliOptions& options, const Console& console) {
   jobs::ModeOutcome mode = result->mode;
   PutModeBack(session, mode);
   ReportMode(mode, console);
-  if (!result->status.done()) {
-    console.error(result->status.words);
-    return ExitCodeOf(result->status);
-  }
-  const jobs::InstrumentReading& reading = result->instruments.front();
-  if (!reading.status.done()) {
-    console.error(reading.status.words);
-    return ExitCodeOf(reading.status);
-  }
-  if (options.json) {
-    PrintJson(reading, mode, console);
-  } else {
-    PrintText(reading, console);
-  }
-  return AnsweredWithAnError(reading) ? kNotAsWished : kSuccess;
+  return ExitCodeWith(PrintResult(*result, mode, options, console), mode);
 }
 
 }  // namespace kv::cli

@@ -195,6 +195,7 @@ ExchangeResult ExchangeEngine::resultOf(Outcome outcome, std::string words,
   result.outcome = outcome;
   result.words = std::move(words);
   result.attempts = attempt_;
+  result.sentAt = firstSentAt_;
   result.elapsed = clock_.now() - firstSentAt_;
   if (!reply.empty()) result.responseTime = lastByteAt_ - sentAt_;
   result.reply = std::move(reply);

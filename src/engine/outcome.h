@@ -25,6 +25,7 @@ struct ExchangeResult {
   std::string words;         // the decoder's words, or the engine's ("no reply within 3000 ms")
   std::string reply;         // the bytes taken as the reply of the last attempt (may be partial)
   int attempts = 0;          // how often the frame went out
+  Millis sentAt = 0;         // the clock's time when it first went out
   Millis elapsed = 0;        // from the first send to the outcome, on the clock
   Millis responseTime = -1;  // from the last send to the reply's last byte; -1 without reply
 

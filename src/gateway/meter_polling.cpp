@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "gateway/gateway_config.h"
+#include "gateway/setting_lists.h"
+
 namespace kv::gw {
 
 std::int64_t MeterRoundWaitMs(int pollingInterval, int enabledChannels) {
@@ -9,5 +12,7 @@ std::int64_t MeterRoundWaitMs(int pollingInterval, int enabledChannels) {
       std::max(kPollingIntervalUnitMs * std::max(pollingInterval, 0), kHartTransactionMs);
   return (std::max(enabledChannels, 0) + 1) * perMeter;
 }
+
+std::int64_t LongestMeterRoundWaitMs() { return MeterRoundWaitMs(kMaxThreeDigits, kChannelCount); }
 
 }  // namespace kv::gw

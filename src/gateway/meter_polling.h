@@ -18,4 +18,8 @@ inline constexpr std::int64_t kPollingIntervalUnitMs = 10;
 // `pollingInterval`: the setting, in its units; `enabledChannels`: 0..8.
 std::int64_t MeterRoundWaitMs(int pollingInterval, int enabledChannels);
 
+// The wait when the settings are not known: the longest interval the gateway takes, and every
+// channel enabled.
+std::int64_t LongestMeterRoundWaitMs();
+
 }  // namespace kv::gw

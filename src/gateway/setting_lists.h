@@ -13,6 +13,9 @@ inline constexpr int kChannelCount = 8;
 // System settings.
 inline constexpr std::array<std::string_view, 2> kWorkingModeNames = {"Transparent Mode",
                                                                       "MODBUS_RTU Mode"};
+// Their indices: HART passes through in the first, the control system is answered in the second.
+inline constexpr int kTransparentMode = 0;
+inline constexpr int kModbusRtuMode = 1;
 inline constexpr std::array<int, 7> kRs485BaudRates = {1200, 2400, 4800, 9600, 19200, 38400, 57600};
 inline constexpr std::array<std::string_view, 3> kParityNames = {"None", "Odd", "Even"};
 

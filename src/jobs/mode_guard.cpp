@@ -13,8 +13,6 @@
 namespace kv::jobs {
 namespace {
 
-constexpr int kTransparent = 0;  // kWorkingModeNames
-
 std::string ModeName(int mode) {
   if (mode < 0 || static_cast<std::size_t>(mode) >= gw::kWorkingModeNames.size())
     return "mode " + std::to_string(mode);
@@ -29,13 +27,30 @@ const std::string kMayBeLeftElsewhere =
     "the gateway may be left in another mode than \"Transparent Mode\"";
 
 const std::string& MayBeLeft(const ModeOutcome& mode) {
-  return mode.found == kTransparent ? kMayBeLeftElsewhere : kMayBeLeft;
+  return mode.found == gw::kTransparentMode ? kMayBeLeftElsewhere : kMayBeLeft;
 }
+
+// The restore's sets of the mode found: one, and one more when it was refused or not answered
+// (the gateway may have been busy; setting a mode twice does no harm).
+class RestoreTries {
+ public:
+  std::optional<engine::Exchange> next(int mode, LinkKind link,
+                                       const engine::ExchangeResult* previous) {
+    if ((previous && Accepted(*previous)) || sent_ == kRestoreTries) return std::nullopt;
+    engine::Exchange e = SetModeExchange(mode, link);
+    if (sent_++ > 0) e.name += " again";
+    return e;
+  }
+
+ private:
+  int sent_ = 0;
+};
 
 void Restored(ModeOutcome& mode, const engine::ExchangeResult& result) {
   if (Accepted(result)) {
     mode.restore = ModeOutcome::Restore::Done;
     mode.words.clear();
+    mode.restoredAt = result.sentAt + result.elapsed;
     return;
   }
   mode.restore = ModeOutcome::Restore::Failed;
@@ -49,6 +64,7 @@ struct Guard {
   std::function<void(const ModeOutcome&)> onMode;
   bool innerSwitchesMode = false;
   ModeOutcome mode;
+  RestoreTries restoreTries;
   enum class Phase { Query, Switch, Inner, Restore } phase = Phase::Query;
   std::vector<engine::ExchangeResult> innerResults;
   // How the inner job ended, once it has.
@@ -68,7 +84,7 @@ struct Guard {
   std::optional<engine::Exchange> restore() {
     if (!mode.switched || !mode.found) return std::nullopt;
     phase = Phase::Restore;
-    return SetModeExchange(*mode.found, link);
+    return restoreTries.next(*mode.found, link, nullptr);
   }
   std::optional<engine::Exchange> nextInner(const engine::ExchangeResult* previous) {
     if (innerSwitchesMode) mode.switched = true;  // whatever the mode found, it is set back
@@ -106,14 +122,16 @@ struct Guard {
           failedBefore(*previous, "working mode query: the reply holds no working mode");
           return std::nullopt;
         }
-        if (*mode.found == kTransparent) return nextInner(nullptr);
+        if (*mode.found == gw::kTransparentMode) return nextInner(nullptr);
         phase = Phase::Switch;
         mode.switched = true;  // from the moment the frame may go out
-        return SetModeExchange(kTransparent, link);
+        return SetModeExchange(gw::kTransparentMode, link);
       case Phase::Switch:
+        mode.switchedAt = previous->sentAt;
         if (Accepted(*previous)) return nextInner(nullptr);
         if (previous->good()) {  // refused: nothing changed
           mode.switched = false;
+          mode.switchedAt.reset();
           failedBefore(*previous, RefusalWords(*previous));
           return std::nullopt;
         }
@@ -125,7 +143,10 @@ struct Guard {
           return restore();
         }
         return nextInner(previous);
-      case Phase::Restore: Restored(mode, *previous); return std::nullopt;
+      case Phase::Restore:
+        if (auto again = restoreTries.next(*mode.found, link, previous)) return again;
+        Restored(mode, *previous);
+        return std::nullopt;
     }
     return std::nullopt;
   }
@@ -168,12 +189,29 @@ std::string ModeOutcomeWords(const ModeOutcome& outcome) {
   switch (outcome.restore) {
     case ModeOutcome::Restore::NotNeeded: return was + ", left as it was";
     case ModeOutcome::Restore::Done:
-      return was + (*outcome.found == kTransparent ? ", set back to it"
-                                                   : ", set to \"Transparent Mode\" and back");
+      return was + (*outcome.found == gw::kTransparentMode
+                        ? ", set back to it"
+                        : ", set to \"Transparent Mode\" and back");
     case ModeOutcome::Restore::Pending: return was + ", to be set back";
     case ModeOutcome::Restore::Failed: return was + "; not set back: " + outcome.words;
   }
   return was;
+}
+
+bool ModeMayBeLeft(const ModeOutcome& outcome) {
+  return outcome.restore == ModeOutcome::Restore::Failed ||
+         outcome.restore == ModeOutcome::Restore::Pending;
+}
+
+std::optional<std::int64_t> SwitchedMs(const ModeOutcome& outcome) {
+  if (!outcome.switchedAt || !outcome.restoredAt) return std::nullopt;
+  return *outcome.restoredAt - *outcome.switchedAt;
+}
+
+std::string WithoutDataWords(std::int64_t ms) {
+  const std::int64_t tenths = (ms + 50) / 100;
+  return "the control system was without data for " + std::to_string(tenths / 10) + "." +
+         std::to_string(tenths % 10) + " s";
 }
 
 engine::Exchange SetModeExchange(int mode, LinkKind link) {
@@ -202,12 +240,13 @@ engine::Job ModeGuardedJob(engine::Job inner, LinkKind link,
 engine::Job RestoreModeJob(ModeOutcome outcome, LinkKind link,
                            std::function<void(const ModeOutcome&)> onDone) {
   auto mode = std::make_shared<ModeOutcome>(std::move(outcome));
+  auto tries = std::make_shared<RestoreTries>();
   engine::Job job;
   job.name = "working mode restore";
   job.policy = {.atNoAnswer = false, .atBadReply = false};
-  std::vector<engine::Exchange> exchanges;
-  if (mode->found) exchanges.push_back(SetModeExchange(*mode->found, link));
-  job.next = engine::InOrder(std::move(exchanges));
+  job.next = [mode, tries, link](const engine::ExchangeResult* previous) {
+    return mode->found ? tries->next(*mode->found, link, previous) : std::nullopt;
+  };
   job.onDone = [mode, onDone = std::move(onDone)](const engine::JobReport& report) {
     if (!report.results.empty() && report.end == engine::JobEnd::Finished) {
       Restored(*mode, report.results.back());

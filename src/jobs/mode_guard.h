@@ -6,9 +6,12 @@
 //
 // A stop ends an engine's job at once and no frame of it goes out afterwards: the guard's outcome
 // then says that the mode is still to be put back, and the owner runs RestoreModeJob once it has
-// the link (before its own command). Only a link that is gone prevents the restore; the outcome
-// then says that the gateway may be left in transparent mode.
+// the link (before its own command). A restore that is refused or not answered is tried once
+// more, by the guard and by RestoreModeJob alike. Only a link that is gone, or a gateway that
+// refuses or ignores both tries, leaves it undone; the outcome then says that the gateway may be
+// left in transparent mode.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,10 +32,30 @@ struct ModeOutcome {
   };
   Restore restore = Restore::NotNeeded;
   std::string words;  // Failed: why, in words for the operator
+  // On the engine's clock: when the switch to "Transparent Mode" first went out, and when the
+  // gateway accepted the mode found again.
+  std::optional<std::int64_t> switchedAt, restoredAt;
 };
+
+// Every set of the mode found a restore may send: the first try and the one after a failure.
+inline constexpr int kRestoreTries = 2;
+// The working-mode sets a guard may send: the switch and each try of the restore.
+inline constexpr int kGuardModeSets = 1 + kRestoreTries;
 
 // "the gateway was in "MODBUS_RTU Mode", set to "Transparent Mode" and back", ...
 std::string ModeOutcomeWords(const ModeOutcome& outcome);
+
+// The restore is not known to have been done (it failed, or is still to be run): the gateway may
+// be left in a mode the control system gets no answer in.
+bool ModeMayBeLeft(const ModeOutcome& outcome);
+
+// How long the guard kept the gateway from the control system: from the switch to "Transparent
+// Mode" sent to the mode found confirmed again. Empty when it did not switch, or the restore is
+// not confirmed.
+std::optional<std::int64_t> SwitchedMs(const ModeOutcome& outcome);
+
+// "the control system was without data for 12.4 s"
+std::string WithoutDataWords(std::int64_t ms);
 
 // `inner` runs between the switch and the restore: its sequencer, its policy (applied by the
 // guard, which alone decides when the whole job ends), its onResult for its own exchanges. Its
@@ -51,8 +74,8 @@ engine::Job ModeGuardedJob(engine::Job inner, LinkKind link,
 // mode twice does no harm.
 engine::Exchange SetModeExchange(int mode, LinkKind link);
 
-// Sets the mode a stopped guard found back (outcome.restore == Pending); `onDone` gets the
-// outcome with the restore Done or Failed.
+// Sets the mode a stopped guard found back (outcome.restore == Pending), trying once more after a
+// failure; `onDone` gets the outcome with the restore Done or Failed.
 engine::Job RestoreModeJob(ModeOutcome outcome, LinkKind link,
                            std::function<void(const ModeOutcome&)> onDone);
 

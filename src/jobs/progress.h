@@ -7,7 +7,7 @@ namespace kv::jobs {
 
 struct Progress {
   int step = 0;          // 1-based: the exchange now going out
-  int steps = 0;         // as planned when the job started
+  int steps = 0;         // as planned so far (the loop check plans again once it has settings)
   std::string exchange;  // its name: "system query", "channels[2] coefficients"
 };
 

@@ -4,8 +4,9 @@
 #include <memory>
 #include <utility>
 
-#include "gateway/meter_polling.h"
+#include "gateway/setting_lists.h"
 #include "gateway/setting_words.h"
+#include "hart/universal_commands.h"
 #include "jobs/read_job.h"
 #include "jobs/text_exchanges.h"
 #include "monitor/channel_values.h"
@@ -14,27 +15,42 @@
 namespace kv::loopcheck {
 namespace {
 
-constexpr int kTransparent = 0;  // kWorkingModeNames
-constexpr int kModbusRtu = 1;
 constexpr int kDynamicVariables = 3;
 constexpr int kDeviceInformation = 15;
-constexpr int kFirstReadSteps = 5;   // channel, commands 0, 13, 15, 3
-constexpr int kSecondReadSteps = 2;  // channel, command 3
 
+bool IsError(const hart::HartReplyCheck& reply) {
+  return reply.command && reply.responseCode &&
+         hart::IsErrorResponse(*reply.command, *reply.responseCode);
+}
+
+// An error response gives no values, whatever data it carries.
 template <typename Values>
 std::optional<Values> ValuesIn(const jobs::InstrumentReading& reading, int command) {
   for (const hart::HartReplyCheck& reply : reading.replies) {
-    if (reply.command != command || !reply.universal) continue;
+    if (reply.command != command || !reply.universal || IsError(reply)) continue;
     if (const auto* values = std::get_if<Values>(&reply.universal->values)) return *values;
   }
   return std::nullopt;
 }
 
-int EnabledChannels(const gw::GatewayConfig& settings) {
-  // A channel whose setting is unknown may be polled: the wait counts it.
-  return static_cast<int>(
-      std::count_if(settings.channels.begin(), settings.channels.end(),
-                    [](const gw::ChannelConfig& c) { return c.enable != false; }));
+// Why an instrument that answered gave no values of command 3 to compare; empty when it gave some.
+std::string NoValuesWords(const jobs::InstrumentReading& reading) {
+  const auto reply =
+      std::find_if(reading.replies.begin(), reading.replies.end(),
+                   [](const hart::HartReplyCheck& r) { return r.command == kDynamicVariables; });
+  if (reply == reading.replies.end()) {
+    return "no reply to command 3" +
+           (reading.status.words.empty() ? "" : " (" + reading.status.words + ")") +
+           ": no values to compare";
+  }
+  if (IsError(*reply)) {
+    return "the instrument answered command 3 \"" + reply->responseWords + "\" (" +
+           std::to_string(*reply->responseCode) + "): no values to compare";
+  }
+  const auto values = ValuesIn<hart::DynamicVariables>(reading, kDynamicVariables);
+  if (!values || (!values->loopCurrent && values->variables.empty()))
+    return "the instrument's reply to command 3 holds no values to compare";
+  return {};
 }
 
 // A job of its own run as one phase of the check: its exchanges until it has no more, then its
@@ -48,6 +64,9 @@ struct Phase {
     started = true;
     if (!exchange) finish({});
     return exchange;
+  }
+  void result(const engine::ExchangeResult& r) const {
+    if (started && job.onResult) job.onResult(r);
   }
   void finish(engine::JobReport report) {
     if (!job.onDone) return;
@@ -64,28 +83,27 @@ struct Check {
   int preambles;
   jobs::TransactionIds* ids;
   jobs::ProgressFn onProgress;
+  LoopCheckDone onDone;
   LoopCheckResult result;
 
   enum class Step { Settings, FirstHart, ToModbus, Registers, ToTransparent, SecondHart, Done };
   Step step = Step::Settings;
   std::shared_ptr<jobs::ReadResult> read = std::make_shared<jobs::ReadResult>();
   std::vector<engine::Exchange> queued;  // of the step under way
-  std::optional<Phase> phase;
-  std::vector<int> enabled;  // the chosen channels that are not disabled
+  std::optional<Phase> guarded;          // the mode guard around the steps after the settings
+  std::optional<Phase> phase;            // a HART reading
+  std::vector<int> enabled;              // the chosen channels that are not disabled
   std::vector<jobs::InstrumentReading> first, second;
   std::vector<monitor::PlannedRead> reads;
   std::vector<std::shared_ptr<jobs::ModbusReadResult>> readResults;
+  std::optional<Millis> modbusFrom;  // when "MODBUS_RTU Mode" was accepted
   int stepNo = 0, steps = 0;
 
-  std::optional<engine::Exchange> counted(std::optional<engine::Exchange> exchange) {
-    if (exchange && onProgress) onProgress({std::min(++stepNo, steps), steps, exchange->name});
-    return exchange;
-  }
   std::optional<engine::Exchange> fromQueue() {
     if (queued.empty()) return std::nullopt;
     engine::Exchange e = std::move(queued.front());
     queued.erase(queued.begin());
-    return counted(std::move(e));
+    return e;
   }
   std::optional<engine::Exchange> end(jobs::JobStatus status) {
     result.status = std::move(status);
@@ -93,35 +111,79 @@ struct Check {
     return std::nullopt;
   }
 
-  void countSteps() {
-    const bool readSettings = !plan.settings;
-    const std::size_t n = plan.channels.size();
-    steps = (readSettings ? 1 + gw::kChannelCount : 0) + static_cast<int>(n) * kFirstReadSteps + 2 +
-            static_cast<int>(monitor::PlanPoll(plan.channels).size()) +
-            static_cast<int>(n) * kSecondReadSteps;
+  // The whole check: the settings while the gateway still serves the control system, then the
+  // guarded steps. Every exchange that goes out counts for the progress.
+  std::optional<engine::Exchange> outer(const engine::ExchangeResult* previous) {
+    std::optional<engine::Exchange> exchange =
+        guarded ? guarded->next(previous) : settings(previous);
+    if (exchange && onProgress) onProgress({std::min(++stepNo, steps), steps, exchange->name});
+    return exchange;
   }
-
-  std::optional<engine::Exchange> startFirstHart() {
+  std::optional<engine::Exchange> settings(const engine::ExchangeResult* previous) {
+    if (!plan.settings) {
+      if (previous && !previous->good())
+        return end({jobs::StatusOf(*previous).kind,
+                    "the settings were not read: " + jobs::StatusOf(*previous).words});
+      if (!previous) {
+        std::vector<int> all(gw::kChannelCount);
+        for (int c = 0; c < gw::kChannelCount; ++c) all[static_cast<std::size_t>(c)] = c;
+        queued = jobs::SettingsQueries(link, all, read);
+      }
+      if (auto e = fromQueue()) return e;
+    }
+    return startGuard();
+  }
+  std::optional<engine::Exchange> startGuard() {
     result.settings = plan.settings ? *plan.settings : read->config;
     for (int c : plan.channels)
       if (result.settings.channels[static_cast<std::size_t>(c)].enable != false)
         enabled.push_back(c);
+    // Those to come, now that the settings tell which channels are enabled.
+    LoopCheckPlan known = plan;
+    known.settings = result.settings;
+    steps = stepNo + ExchangesOf(known).total();
     step = Step::FirstHart;
-    jobs::InstrumentPlan hart = jobs::InstrumentsReadPlan(enabled);
+    engine::Job inner;
+    inner.name = "loop check";
+    inner.policy = {.atNoAnswer = false, .atBadReply = false};  // the check decides
+    inner.next = [this](const engine::ExchangeResult* previous) { return next(previous); };
+    inner.onDone = [this](const engine::JobReport& report) { innerDone(report); };
+    guarded.emplace(Phase{jobs::ModeGuardedJob(
+        std::move(inner), link, [this](const jobs::ModeOutcome& m) { result.mode = m; }, true)});
+    return guarded->next(nullptr);
+  }
+  // The guarded steps' report, after the guard has told its outcome.
+  void innerDone(const engine::JobReport& report) {
+    // A stop or a dead link ends a HART phase too: what it read so far counts.
+    if (phase) phase->finish(report);
+    if (report.end != engine::JobEnd::Finished) result.status = jobs::StatusOf(report);
+    deliver();
+  }
+  // The outer job's report: when the guard ran, it tells its own.
+  void outerDone(const engine::JobReport& report) {
+    if (guarded) return guarded->finish(report);
+    if (report.end != engine::JobEnd::Finished) result.status = jobs::StatusOf(report);
+    deliver();
+  }
+  void deliver() {
+    compare();
+    if (onDone) onDone(result);
+  }
+
+  std::optional<engine::Exchange> startFirstHart() {
     phase.emplace(Phase{jobs::UnguardedInstrumentsJob(
-        std::move(hart), link, preambles, nullptr,
+        jobs::InstrumentsReadPlan(enabled), link, preambles, nullptr,
         [this](const jobs::InstrumentsResult& r) { first = r.instruments; })});
     return next(nullptr);
   }
   std::optional<engine::Exchange> startRegisters() {
     step = Step::Registers;
-    // Only channels whose instrument answered have values to compare.
+    // Only channels whose instrument gave values have values to compare.
     std::vector<int> channels;
     for (const jobs::InstrumentReading& r : first)
-      if (r.identity) channels.push_back(r.channel);
+      if (r.identity && NoValuesWords(r).empty()) channels.push_back(r.channel);
     reads = monitor::PlanPoll(channels);
-    result.modbusWaitMs = gw::MeterRoundWaitMs(result.settings.system.pollingInterval.value_or(0),
-                                               EnabledChannels(result.settings));
+    result.modbusWaitMs = MeterRoundOf(result.settings).ms;
     const int slave = result.settings.system.slaveAddress.value_or(gw::kMinSlaveAddress);
     for (const monitor::PlannedRead& planned : reads) {
       readResults.push_back(std::make_shared<jobs::ModbusReadResult>());
@@ -139,7 +201,7 @@ struct Check {
       hart.channels.push_back(r.channel);
       hart.identities[r.channel] = *r.identity;
     }
-    hart.commands = {kDynamicVariables};
+    hart.commands.assign(kSecondReadingCommands.begin(), kSecondReadingCommands.end());
     hart.moreStatus = false;
     phase.emplace(Phase{jobs::UnguardedInstrumentsJob(
         std::move(hart), link, preambles, nullptr,
@@ -147,39 +209,32 @@ struct Check {
     return next(nullptr);
   }
 
+  // The guarded steps: "Transparent Mode" is set when they begin.
   std::optional<engine::Exchange> next(const engine::ExchangeResult* previous) {
     switch (step) {
-      case Step::Settings:
-        if (plan.settings) return startFirstHart();
-        if (previous && !previous->good())
-          return end({jobs::StatusOf(*previous).kind,
-                      "the settings were not read: " + jobs::StatusOf(*previous).words});
-        if (!previous) {
-          std::vector<int> all(gw::kChannelCount);
-          for (int c = 0; c < gw::kChannelCount; ++c) all[static_cast<std::size_t>(c)] = c;
-          queued = jobs::SettingsQueries(link, all, read);
-        }
-        if (auto e = fromQueue()) return e;
-        return startFirstHart();
+      case Step::Settings: return std::nullopt;  // the outer job's
       case Step::FirstHart:
       case Step::SecondHart:
-        if (auto e = phase->next(previous)) return counted(std::move(e));
+        if (!phase) return startFirstHart();
+        if (auto e = phase->next(previous)) return e;
         phase.reset();
         if (step == Step::SecondHart) return finish();
         step = Step::ToModbus;
-        return counted(jobs::SetModeExchange(kModbusRtu, link));
+        return jobs::SetModeExchange(gw::kModbusRtuMode, link);
       case Step::ToModbus:
         if (!jobs::Accepted(*previous))
           return end({jobs::StatusOf(*previous).kind == jobs::JobStatus::Kind::Done
                           ? jobs::JobStatus::Kind::Refused
                           : jobs::StatusOf(*previous).kind,
                       "\"MODBUS_RTU Mode\" was not set: " + jobs::StatusOf(*previous).words});
+        modbusFrom = previous->sentAt + previous->elapsed;
         return startRegisters();
       case Step::Registers:
         if (auto e = fromQueue()) return e;
         step = Step::ToTransparent;
-        return counted(jobs::SetModeExchange(kTransparent, link));
+        return jobs::SetModeExchange(gw::kTransparentMode, link);
       case Step::ToTransparent:
+        if (modbusFrom) result.modbusMs = previous->sentAt - *modbusFrom;
         if (!jobs::Accepted(*previous))
           return end({jobs::JobStatus::Kind::Refused, "\"Transparent Mode\" was not set again: " +
                                                           jobs::StatusOf(*previous).words});
@@ -267,13 +322,18 @@ struct Check {
       if (reading != first.end()) channel.instrument = *reading;
       channel.instrument.channel = c;
       channel.hart = hartOf(c);
+      const std::string noValues =
+          channel.instrument.identity ? NoValuesWords(channel.instrument) : std::string();
       if (settings.enable == false) {
         channel.check = CompareChannel(c, settings, channel.hart, {}, result.tolerances);
-      } else if (!channel.hart.before) {
+      } else if (!channel.instrument.identity) {
         channel.check.verdict = Verdict::NoHartAnswer;
         channel.check.words =
             std::string(VerdictText(Verdict::NoHartAnswer)) +
             (channel.instrument.status.words.empty() ? "" : ": " + channel.instrument.status.words);
+      } else if (!noValues.empty()) {
+        channel.check.verdict = Verdict::NotProven;
+        channel.check.words = std::string(VerdictText(Verdict::NotProven)) + ": " + noValues;
       } else if (const auto registers = registersOf(c, channel.modbusWords)) {
         channel.check = CompareChannel(c, settings, channel.hart, *registers, result.tolerances,
                                        othersFor(c, plan.channels));
@@ -293,6 +353,12 @@ struct Check {
 
 }  // namespace
 
+int LoopCheckResult::checked() const {
+  return static_cast<int>(
+      std::count_if(channels.begin(), channels.end(),
+                    [](const ChannelResult& c) { return c.check.verdict != Verdict::NotEnabled; }));
+}
+
 int LoopCheckResult::passed() const {
   return static_cast<int>(
       std::count_if(channels.begin(), channels.end(),
@@ -306,24 +372,24 @@ bool LoopCheckResult::allPass() const {
          });
 }
 
-std::int64_t EstimatedDurationMs(const LoopCheckPlan& plan) {
-  // A command-language exchange takes a fraction of a HART transaction.
-  constexpr std::int64_t kTextExchangeMs = 200;
-  const auto channels = static_cast<std::int64_t>(plan.channels.size());
-  const std::int64_t hart = channels * (kFirstReadSteps - 1 + kSecondReadSteps - 1);
-  const std::int64_t text = channels * 2 + 4 + (plan.settings ? 0 : 1 + gw::kChannelCount);
-  const gw::GatewayConfig settings = plan.settings.value_or(gw::GatewayConfig{});
-  return hart * gw::kHartTransactionMs + text * kTextExchangeMs +
-         gw::MeterRoundWaitMs(settings.system.pollingInterval.value_or(0),
-                              EnabledChannels(settings));
+std::optional<std::int64_t> LoopCheckResult::blindMs() const {
+  const std::optional<std::int64_t> away = jobs::SwitchedMs(mode);
+  if (!away) return std::nullopt;
+  return *away - modbusMs;
 }
 
 std::string SummaryWords(const LoopCheckResult& result) {
-  int checked = 0;
-  for (const ChannelResult& c : result.channels)
-    if (c.check.verdict != Verdict::NotEnabled) ++checked;
+  const int checked = result.checked();
   std::string words = std::to_string(result.passed()) + " of " + std::to_string(checked) +
                       (checked == 1 ? " loop passes" : " loops pass");
+  // Every way a loop fell short, so that no loop that was not proven reads as a pass.
+  for (const Verdict verdict :
+       {Verdict::NotProven, Verdict::Mismatch, Verdict::NoHartAnswer, Verdict::NoModbusAnswer}) {
+    const auto count =
+        std::count_if(result.channels.begin(), result.channels.end(),
+                      [verdict](const ChannelResult& c) { return c.check.verdict == verdict; });
+    if (count > 0) words += ", " + std::to_string(count) + " " + VerdictText(verdict);
+  }
   if (!result.status.done()) words += " (check ended early: " + result.status.words + ")";
   return words;
 }
@@ -337,24 +403,19 @@ engine::Job LoopCheckJob(LoopCheckPlan plan, jobs::LinkKind link, int preambleSe
   check->preambles = preambleSetting;
   check->ids = &ids;
   check->onProgress = std::move(onProgress);
+  check->onDone = std::move(onDone);
   check->result.tolerances = check->plan.tolerances;
-  check->countSteps();
-  auto mode = std::make_shared<jobs::ModeOutcome>();
+  check->steps = ExchangesOf(check->plan).total();
 
-  engine::Job inner;
-  inner.name = "loop check";
-  inner.policy = {.atNoAnswer = false, .atBadReply = false};  // the check decides
-  inner.next = [check](const engine::ExchangeResult* previous) { return check->next(previous); };
-  inner.onDone = [check, mode, onDone = std::move(onDone)](const engine::JobReport& report) {
-    // A stop or a dead link ends a HART phase too: what it read so far counts.
-    if (check->phase) check->phase->finish(report);
-    if (report.end != engine::JobEnd::Finished) check->result.status = jobs::StatusOf(report);
-    check->compare();
-    check->result.mode = *mode;
-    if (onDone) onDone(check->result);
+  engine::Job job;
+  job.name = "loop check";
+  job.policy = {.atNoAnswer = false, .atBadReply = false};  // the check and its guard decide
+  job.next = [check](const engine::ExchangeResult* previous) { return check->outer(previous); };
+  job.onResult = [check](const engine::ExchangeResult& r) {
+    if (check->guarded) check->guarded->result(r);
   };
-  return jobs::ModeGuardedJob(
-      std::move(inner), link, [mode](const jobs::ModeOutcome& m) { *mode = m; }, true);
+  job.onDone = [check](const engine::JobReport& report) { check->outerDone(report); };
+  return job;
 }
 
 }  // namespace kv::loopcheck

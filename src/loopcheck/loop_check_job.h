@@ -1,12 +1,15 @@
-// The loop check as one job of the exchange engine, inside the mode guard: for the chosen
-// channels it reads the settings that give the registers their meaning (unless it is given
-// them), then in "Transparent Mode" each instrument's identity, tag, range and variables
-// (commands 0, 13, 15, 3, and 48 when asked to by the status); sets "MODBUS_RTU Mode", waits
-// until the gateway has polled its meters in that mode (gw::MeterRoundWaitMs) and reads the
-// channels' registers; sets "Transparent Mode" and reads command 3 once more, so that a value
-// that moves is bracketed; and compares (loop_compare.h). The guard sets the working mode the
-// gateway was found in back at the end, whatever happened.
+// The loop check as one job of the exchange engine: for the chosen channels it reads the
+// settings that give the registers their meaning (unless it is given them) while the gateway
+// still serves the control system; then, inside the mode guard, in "Transparent Mode" each
+// instrument's identity, tag, range and variables (commands 0, 13, 15, 3, and 48 when asked to
+// by the status); sets "MODBUS_RTU Mode", waits until the gateway has polled its meters in that
+// mode (gw::MeterRoundWaitMs) and reads the channels' registers; sets "Transparent Mode" and reads
+// command 3 once more, so that a value that moves is bracketed; and compares (loop_compare.h).
+// The guard sets the working mode the gateway was found in back at the end, whatever happened.
+// A loop passes only when it was proven: an instrument that answers but gives no values (an error
+// response to command 3, a reply without them, no reply to it) leaves its loop "not proven".
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -19,16 +22,10 @@
 #include "jobs/modbus_job.h"
 #include "jobs/mode_guard.h"
 #include "jobs/progress.h"
+#include "loopcheck/loop_check_plan.h"
 #include "loopcheck/loop_compare.h"
 
 namespace kv::loopcheck {
-
-struct LoopCheckPlan {
-  std::vector<int> channels;  // 0-based, in the order checked
-  Tolerances tolerances;
-  // What the registers mean (system settings and every channel's); none: the job reads them.
-  std::optional<gw::GatewayConfig> settings;
-};
 
 struct ChannelResult {
   ChannelCheck check;
@@ -45,11 +42,20 @@ struct LoopCheckResult {
   jobs::ModeOutcome mode;
   gw::GatewayConfig settings;  // as used
   Tolerances tolerances;
-  std::int64_t modbusWaitMs = 0;        // the wait for the gateway's meter round
+  std::int64_t modbusWaitMs = 0;  // the wait for the gateway's meter round
+  // On the engine's clock, from "MODBUS_RTU Mode" accepted to "Transparent Mode" sent again:
+  // while the check read the registers, the control system was answered too.
+  std::int64_t modbusMs = 0;
   std::vector<ChannelResult> channels;  // in the plan's order, once compared
 
-  int passed() const;
+  int checked() const;   // the channels compared (all but those not enabled)
+  int passed() const;    // proven passes
   bool allPass() const;  // done, and every channel checked passed
+  // How long the control system was without data: the guard's time away from the mode found
+  // less the check's own time in "MODBUS_RTU Mode". Empty when the gateway was found in
+  // "Transparent Mode", so that the check kept nothing from the control system, or when the mode
+  // found is not known to be back.
+  std::optional<std::int64_t> blindMs() const;
 };
 
 using LoopCheckDone = std::function<void(const LoopCheckResult&)>;
@@ -59,11 +65,7 @@ engine::Job LoopCheckJob(LoopCheckPlan plan, jobs::LinkKind link, int preambleSe
                          jobs::TransactionIds& ids, jobs::ProgressFn onProgress,
                          LoopCheckDone onDone);
 
-// About how long the check keeps the gateway from the control system, for the operator's
-// question before it: its exchanges at a HART transaction each, and the meter round.
-std::int64_t EstimatedDurationMs(const LoopCheckPlan& plan);
-
-// "8 of 8 loops pass"
+// "8 of 8 loops pass", "6 of 8 loops pass, 1 not proven, 1 mismatch"
 std::string SummaryWords(const LoopCheckResult& result);
 
 }  // namespace kv::loopcheck

@@ -9,6 +9,7 @@
 #include "sim/instrument_table.h"
 #include "sim/modbus_slave.h"
 #include "sim/registers.h"
+#include "sim/system_commands.h"
 
 namespace kv::sim {
 namespace {
@@ -29,6 +30,12 @@ Gateway::Gateway(GatewayState state) : state_(std::move(state)) {}
 Reply Gateway::Handle(std::string_view request, Transport transport, double seconds) {
   if (request.empty()) return std::nullopt;
   if (refuseSetCommands_ && IsSetCommand(request)) return std::string(kErrorReply);
+  if (stickInTransparent_ && request.starts_with(kWorkingModeSet)) {
+    if (stuckInTransparent_) return std::nullopt;
+    Reply reply = HandleCommandText(request, state_);
+    stuckInTransparent_ = state_.system.mode == WorkingMode::Transparent;
+    return reply;
+  }
   if (IsCommandText(request)) return HandleCommandText(request, state_);
   if (Reply reply = AnswerFieldSide(request, transport, seconds)) return reply;
   if (IsPlainText(request)) return std::string(kErrorReply);
@@ -41,8 +48,9 @@ Reply Gateway::AnswerFieldSide(std::string_view request, Transport transport,
     const int channel = state_.transparentChannel;
     if (loopFaults_.silentInstrument && channel == kSilentInstrumentChannel) return std::nullopt;
     const bool failed = instrumentFailed_ && channel == kMalfunctionChannel;
-    return AnswerHartRequest(request, channel, seconds,
-                             failed ? Health::Malfunction : Health::Good);
+    const bool busy = loopFaults_.busyInstrument && channel == kBusyInstrumentChannel;
+    return AnswerHartRequest(request, channel, seconds, failed ? Health::Malfunction : Health::Good,
+                             busy);
   }
   const auto registers = HoldingRegisters(state_, seconds, loopFaults_);
   return transport == Transport::Serial ? AnswerRtu(request, state_.system.slaveAddress, registers)
@@ -55,6 +63,8 @@ void SetFault(Gateway& gateway, Fault fault) {
   gateway.PublishWrongWordOrder(fault == Fault::WordOrder);
   gateway.PublishWrongCoefficient(fault == Fault::Coefficient);
   gateway.SilenceInstrument(fault == Fault::SilentInstrument);
+  gateway.BusyInstrument(fault == Fault::BusyInstrument);
+  gateway.StickInTransparentMode(fault == Fault::NoModeRestore);
 }
 
 }  // namespace kv::sim

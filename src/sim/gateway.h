@@ -42,6 +42,12 @@ class Gateway {
   void PublishWrongCoefficient(bool wrong) { loopFaults_.wrongCoefficient = wrong; }
   // The instrument on kSilentInstrumentChannel answers no HART frame; its registers stay.
   void SilenceInstrument(bool silent) { loopFaults_.silentInstrument = silent; }
+  // The instrument on kBusyInstrumentChannel answers command 3 "device is busy".
+  void BusyInstrument(bool busy) { loopFaults_.busyInstrument = busy; }
+
+  // Once set to "Transparent Mode" the gateway answers no further working-mode set and stays
+  // there, as a gateway that hangs in it would: whoever switched it cannot put it back.
+  void StickInTransparentMode(bool stick) { stickInTransparent_ = stick; }
 
  private:
   Reply AnswerFieldSide(std::string_view request, Transport transport, double seconds) const;
@@ -49,11 +55,14 @@ class Gateway {
   GatewayState state_;
   bool refuseSetCommands_ = false;
   bool instrumentFailed_ = false;
+  bool stickInTransparent_ = false;
+  bool stuckInTransparent_ = false;  // set to it under that fault
   LoopFaults loopFaults_;
 };
 
 // The faults of "--fault" that the gateway itself commits (refuse, malfunction, the loop
-// faults), set on `gateway`; the others damage replies on their way out (sim/reply_plan.h).
+// faults, no-mode-restore), set on `gateway`; the others damage replies on their way out
+// (sim/reply_plan.h).
 void SetFault(Gateway& gateway, Fault fault);
 
 }  // namespace kv::sim

@@ -16,6 +16,7 @@ using hart::kPreambleByte;
 using hart::kShortRequestDelimiter;
 
 constexpr std::uint8_t kIdentityCommand = 0;
+constexpr std::uint8_t kDynamicVariablesCommand = 3;
 constexpr std::uint8_t kPollingAddressBits = 0x3F;  // of a short frame's address byte
 
 struct Request {
@@ -110,7 +111,7 @@ hart::HartIdentity InstrumentIdentity(int channel) {
 }
 
 std::optional<std::string> AnswerHartRequest(std::string_view request, int channel, double seconds,
-                                             Health health) {
+                                             Health health, bool busy) {
   const auto parsed = ParseRequest(request);
   if (!parsed) return std::nullopt;
   const hart::HartIdentity identity = InstrumentIdentity(channel);
@@ -127,8 +128,9 @@ std::optional<std::string> AnswerHartRequest(std::string_view request, int chann
   if (!IsLongAddressOf(parsed->address, identity)) return std::nullopt;
   const hart::LongAddress address = EchoedAddress(parsed->address);
   const CommandReply reply =
-      parsed->command == kIdentityCommand
-          ? CommandReply{kSuccess, identityData}
+      parsed->command == kIdentityCommand ? CommandReply{kSuccess, identityData}
+      : busy && parsed->command == kDynamicVariablesCommand
+          ? CommandReply{kDeviceBusy, {}}
           : AnswerUniversalCommand(channel, parsed->command, parsed->data, seconds, health);
   return hart::LongReplyFrame(kReplyPreambles, address, parsed->command, reply.responseCode, status,
                               reply.data);

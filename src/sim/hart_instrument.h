@@ -18,8 +18,9 @@ constexpr int kReplyPreambles = hart::kDefaultReplyPreambles;
 
 hart::HartIdentity InstrumentIdentity(int channel);
 
-// The reply frame of the instrument on `channel`; empty when it stays silent.
+// The reply frame of the instrument on `channel`; empty when it stays silent. `busy`: command 3 is
+// answered "device is busy" without data.
 std::optional<std::string> AnswerHartRequest(std::string_view request, int channel, double seconds,
-                                             Health health = Health::Good);
+                                             Health health = Health::Good, bool busy = false);
 
 }  // namespace kv::sim

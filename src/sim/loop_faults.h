@@ -1,8 +1,9 @@
 // The faults that make a loop check (each instrument read over HART, compared with what the
 // gateway publishes over MODBUS) fail for a real reason, each on a channel of its own so that
 // the other channels show what a passing channel looks like. Each has its own switch,
-// Gateway::PublishWrongWordOrder, PublishWrongCoefficient and SilenceInstrument; the command
-// line takes one at a time: "--fault word-order", "coefficient" or "silent-instrument".
+// Gateway::PublishWrongWordOrder, PublishWrongCoefficient, SilenceInstrument and BusyInstrument;
+// the command line takes one at a time: "--fault word-order", "coefficient", "silent-instrument"
+// or "busy-instrument".
 // Value indices count as the registers do: 0 the loop current, 1-4 variables 1-4.
 #pragma once
 
@@ -25,10 +26,15 @@ constexpr double kWrongCoefficientFactor = 10;
 // channel's registers, so that only the HART side of the check fails.
 constexpr int kSilentInstrumentChannel = 5;
 
+// The instrument on channel 7 (PT-107) answers command 3 "device is busy" (32) without its
+// values, and every other command as ever: it answers, but its loop cannot be proven.
+constexpr int kBusyInstrumentChannel = 6;
+
 struct LoopFaults {
   bool wrongWordOrder = false;
   bool wrongCoefficient = false;
   bool silentInstrument = false;
+  bool busyInstrument = false;
 };
 
 // The same type in the other word order: FF4 FF3 FF2 FF1 <-> FF2 FF1 FF4 FF3.

@@ -19,7 +19,9 @@ std::string ApplyFault(std::string_view reply, Fault fault) {
     case Fault::Malfunction:  // so does a failed instrument's
     case Fault::WordOrder:    // and the loop faults' (a silent instrument's is none at all)
     case Fault::Coefficient:
-    case Fault::SilentInstrument: break;
+    case Fault::SilentInstrument:
+    case Fault::BusyInstrument:
+    case Fault::NoModeRestore: break;  // a mode set is not answered at all
   }
   return std::string(reply);
 }

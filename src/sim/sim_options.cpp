@@ -38,6 +38,8 @@ constexpr FaultName kFaultNames[] = {
     {"word-order", Fault::WordOrder},
     {"coefficient", Fault::Coefficient},
     {"silent-instrument", Fault::SilentInstrument},
+    {"busy-instrument", Fault::BusyInstrument},
+    {"no-mode-restore", Fault::NoModeRestore},
 };
 
 std::optional<Fault> FaultNamed(const std::string& name) {
@@ -46,7 +48,7 @@ std::optional<Fault> FaultNamed(const std::string& name) {
   return std::nullopt;
 }
 
-// "none, silent, ... or silent-instrument", from the same table the parser reads.
+// "none, silent, ... or no-mode-restore", from the same table the parser reads.
 std::string FaultNameList() {
   std::string list;
   const std::size_t count = std::size(kFaultNames);
@@ -246,7 +248,12 @@ Replies
          FactorText(kWrongCoefficientFactor) + R"( times its coefficient;
                     silent-instrument: the HART instrument on )" +
          ChannelAndTag(kSilentInstrumentChannel) + R"( never
-                    answers, while the gateway still publishes its registers
+                    answers, while the gateway still publishes its registers;
+                    busy-instrument: the HART instrument on )" +
+         ChannelAndTag(kBusyInstrumentChannel) + R"( answers
+                    command 3 "device is busy" (32) without its values.
+                    no-mode-restore: once set to "Transparent Mode", the gateway answers
+                    no further working-mode set and stays in it: it cannot be put back
 )" + pacing +
          LineText(pseudoTerminal) +
          R"(  --verbose, -v     print every request and reply in hex

@@ -18,7 +18,9 @@ enum class Fault {
   Malfunction,
   WordOrder,
   Coefficient,
-  SilentInstrument
+  SilentInstrument,
+  BusyInstrument,
+  NoModeRestore
 };
 
 struct Options {

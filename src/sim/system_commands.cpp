@@ -61,7 +61,7 @@ bool StoreBoardIdentity(std::string_view fields, GatewayState& state) {
 }
 
 constexpr SetCommand kSetCommands[] = {
-    {"QQS#MD:", SetWorkingMode},
+    {kWorkingModeSet, SetWorkingMode},
     {"QQS#ADR:", SetSlaveAddress},
     {"QQS#JTM:", SetPollingInterval},
     {"QQS#BA1:", SetRs485},

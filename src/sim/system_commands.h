@@ -10,6 +10,8 @@ namespace kv::sim {
 
 // Firmware version reported after "QV:" by the link check.
 inline constexpr std::string_view kFirmwareVersion = "V1.0-SIM";
+// The set command of the working mode, up to its digit.
+inline constexpr std::string_view kWorkingModeSet = "QQS#MD:";
 
 std::string LinkCheckReply(const GatewayState& state);
 // "QX" and the records "BA1:", "MD:", "ADR:", "JTM:".

@@ -13,6 +13,7 @@ namespace kv::sim {
 constexpr std::uint8_t kSuccess = 0;
 constexpr std::uint8_t kTooFewDataBytes = 5;
 constexpr std::uint8_t kStatusBytesMismatch = 14;  // command 48's warning
+constexpr std::uint8_t kDeviceBusy = 32;
 constexpr std::uint8_t kCommandNotImplemented = 64;
 
 struct CommandReply {

@@ -135,7 +135,7 @@ TEST_F(GatewayLoopReportTest, AMismatchShowsItsVerdictAndItsCause) {
   openLink(true);
   read();
 
-  EXPECT_HOLDS(firstPageText(), "Loop check: 7 of 8 loops pass (2026-12-12 10:15)");
+  EXPECT_HOLDS(firstPageText(), "Loop check: 7 of 8 loops pass, 1 mismatch (2026-12-12 10:15)");
   const QString text = reportText();
   EXPECT_HOLDS(text, QString("Channel 2, %1: mismatch").arg(QString::fromStdString(tagOf(bad))));
   EXPECT_HOLDS(

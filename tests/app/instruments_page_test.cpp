@@ -259,7 +259,7 @@ TEST_F(InstrumentsPageTest, CheckLoopsPutsEachVerdictBesideItsRowAndKeepsItForTh
                   .contains("matches with word order"));
   EXPECT_FALSE(cell(wrong, InstrumentsPage::kCheckModbus).isEmpty());
   EXPECT_EQ(cell(0, InstrumentsPage::kTag), "PT-101");  // the check read the instruments too
-  EXPECT_EQ(status(), "loop check: 6 of 8 loops pass");
+  EXPECT_EQ(status(), "loop check: 6 of 8 loops pass, 1 mismatch, 1 no HART answer");
   EXPECT_EQ(gateway.State().system.mode, sim::WorkingMode::ModbusRtu);
   ASSERT_TRUE(form->LastLoopCheck);
   EXPECT_EQ(form->LastLoopCheck->result.passed(), 6);

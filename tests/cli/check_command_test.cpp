@@ -1,6 +1,8 @@
-// check against the simulator: every loop passes on either link and the working mode found is
-// put back; a setting that differs from what the gateway publishes fails its loop with the
-// likely cause named; a silent gateway ends the check with exit 4 and the mode still reported.
+// check against the simulator: every loop passes on either link, the working mode found is put
+// back and the time the control system was without data told; a setting that differs from what
+// the gateway publishes fails its loop with the likely cause named; an instrument that answers
+// "busy" leaves its loop not proven and the check exits 1; a silent gateway ends the check with
+// exit 4 and the mode still reported.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -12,6 +14,7 @@
 #include "gateway/channel_frames.h"
 #include "gateway/system_frames.h"
 #include "sim/instrument_table.h"
+#include "sim/loop_faults.h"
 
 namespace kv::cli::test {
 namespace {
@@ -39,7 +42,8 @@ TEST_P(CliCheck, EveryLoopPassesAndTheModeFoundIsPutBack) {
   }
   EXPECT_TRUE(Has(text.out, "  Loop current: HART ")) << text.out;
   EXPECT_FALSE(Has(text.out, "FAIL")) << text.out;
-  EXPECT_TRUE(Has(text.out, "\n8 of 8 loops pass\n")) << text.out;
+  EXPECT_TRUE(Has(text.out, "\n8 of 8 loops pass\nthe control system was without data for "))
+      << text.out;
   EXPECT_TRUE(Has(text.err, mode)) << text.err;
   EXPECT_TRUE(Has(sim.ask(gw::SystemQueryFrame()), "MD:1"));
 
@@ -55,6 +59,7 @@ TEST_P(CliCheck, EveryLoopPassesAndTheModeFoundIsPutBack) {
   EXPECT_EQ(root["status"].toString(), "");
   EXPECT_EQ(root["workingMode"].toString().toStdString(), mode);
   EXPECT_GT(root["modbusWaitMs"].toInt(), 0);
+  EXPECT_GT(root["blindMs"].toInt(), 0) << json.out;
   EXPECT_DOUBLE_EQ(root["tolerances"]["loopCurrentMa"].toDouble(), 0.02);
   const QJsonArray channels = root["channels"].toArray();
   ASSERT_EQ(channels.size(), 8) << json.out;
@@ -92,12 +97,30 @@ TEST_P(CliCheck, AFormatThatDiffersFromTheGatewaysFailsItsLoopWithTheCauseNamed)
   EXPECT_TRUE(Has(run.out, "channel 2  " + std::string(sim::InstrumentOn(1).tag) + "  mismatch"))
       << run.out;
   EXPECT_TRUE(Has(run.out, "FAIL  matches with word order FF4 FF3 FF2 FF1")) << run.out;
-  EXPECT_TRUE(Has(run.out, "\n1 of 2 loops pass\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "\n1 of 2 loops pass, 1 mismatch\n")) << run.out;
   EXPECT_TRUE(Has(sim.ask(gw::SystemQueryFrame()), "MD:1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, CliCheck,
                          ::testing::ValuesIn(kv::test::LinksHere(Link::Pty, Link::Tcp)), LinkName);
+
+// It answers, but gives no values: nothing is proven, whatever the other loop does.
+TEST(CliCheckExit, ABusyInstrumentLeavesItsLoopNotProvenAndTheCheckExits1) {
+  kv::test::SimProcess sim;
+  ASSERT_TRUE(sim.start({"--fault", "busy-instrument", "--no-pty"})) << sim.error();
+  const int busy = sim::kBusyInstrumentChannel;
+  const CliRun run = RunCli({"check", "--channels", QStringLiteral("1,%1").arg(busy + 1), "--tcp",
+                             QStringLiteral("127.0.0.1:%1").arg(sim.port())});
+  EXPECT_EQ(run.exitCode, 1) << Describe(run);
+  EXPECT_TRUE(Has(run.out, "channel 1  " + std::string(sim::InstrumentOn(0).tag) + "  pass\n"))
+      << run.out;
+  EXPECT_TRUE(Has(run.out, "channel " + std::to_string(busy + 1) + "  " +
+                               sim::InstrumentOn(busy).tag +
+                               "  not proven: the instrument answered command 3 \"device is "
+                               "busy\" (32): no values to compare\n"))
+      << run.out;
+  EXPECT_TRUE(Has(run.out, "\n1 of 2 loops pass, 1 not proven\n")) << run.out;
+}
 
 // Silence is silence on either link: one is enough here.
 TEST(CliCheckExit, ASilentGatewayEndsTheCheckWithExit4AndTheModeReported) {

@@ -1,10 +1,12 @@
 // What a script learns from kv730r-cli's exit code and standard error: a silent gateway, a link
-// that cannot be opened, usage errors; options on either side of the command word; the help.
+// that cannot be opened, usage errors, a working mode that cannot be put back; options on either
+// side of the command word; the help.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "cli_process.h"
+#include "gateway/system_frames.h"
 
 namespace kv::cli::test {
 namespace {
@@ -43,6 +45,26 @@ TEST(CliExitCode, AGatewayThatNeverAnswersEndsTheCommandWithExit4) {
             std::string::npos)
       << run.err;
   EXPECT_EQ(run.out, "");
+}
+
+// A gateway that stays in "Transparent Mode" once set to it: every command that guards the working
+// mode tries the restore again, then ends with exit 5 and says that the gateway may be left
+// there, whatever else it had to tell (hart read the instrument, check found no MODBUS answer).
+TEST(CliExitCode, AWorkingModeThatCannotBePutBackEndsHartAndCheckWithExit5) {
+  const QStringList commands[] = {{"hart", "--channel", "1"}, {"check", "--channels", "1"}};
+  for (const QStringList& command : commands) {
+    SCOPED_TRACE(command.join(' ').toStdString());
+    kv::test::SimProcess sim;
+    ASSERT_TRUE(sim.start({"--fault", "no-mode-restore", "--no-pty"})) << sim.error();
+    ASSERT_EQ(sim.ask(gw::WorkingModeFrame(1)), "OK");
+    const CliRun run =
+        RunCli(command + QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(sim.port())});
+    EXPECT_EQ(run.exitCode, 5) << Describe(run);
+    EXPECT_NE(run.err.find("set \"MODBUS_RTU Mode\" again: no answer"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("the gateway may be left in \"Transparent Mode\""), std::string::npos)
+        << run.err;
+  }
 }
 
 TEST(CliExitCode, ALinkThatCannotBeOpenedIs3AndAWrongCommandLine2) {
@@ -127,7 +149,8 @@ TEST(CliExitCode, HelpDocumentsTheCommandsOptionsExitCodesAndExamples) {
   for (const char* part :
        {"read [-o FILE]", "diff FILE", "apply FILE [--rs485] [--no-verify]", "modbus [--slave N]",
         "hart --channel N", "poll [--channels 1,3]", "check [--channels 1,3]", "--tolerance-ma MA",
-        "--serial PORT", "--tcp HOST:PORT", "--verbose", "Exit codes", "Examples",
+        "--serial PORT", "--tcp HOST:PORT", "--verbose", "Exit codes",
+        "5  the gateway's working mode may not be restored", "Examples",
         "system.slaveAddress, else 1"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
   }

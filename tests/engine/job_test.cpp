@@ -21,6 +21,7 @@ TEST(Job, RunsItsExchangesInTurnAndReportsEachOutcome) {
   EXPECT_EQ(rig.results[1].name, "registers");
   EXPECT_EQ(rig.results[1].outcome, Outcome::Good);
   EXPECT_EQ(rig.results[1].elapsed, 30);
+  EXPECT_EQ(rig.results[1].sentAt, 150);  // on the clock, for spans across exchanges
   ASSERT_TRUE(rig.report);
   EXPECT_EQ(rig.report->name, "job");
   EXPECT_EQ(rig.report->end, JobEnd::Finished);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "jobs/job_status.h"
@@ -220,9 +221,104 @@ TEST(ModeGuard, OnlyALinkThatIsGoneOrARefusalLeavesTheGatewayInTransparentMode) 
   EXPECT_EQ(run.mode->restore, ModeOutcome::Restore::Failed);
   EXPECT_EQ(run.device.mode, 0);
   EXPECT_EQ(ModeOutcomeWords(*run.mode),
-            "the gateway was in \"MODBUS_RTU Mode\"; not set back: set \"MODBUS_RTU Mode\": the "
-            "gateway answered \"ERR\": the gateway may be left in \"Transparent Mode\" and not "
-            "answer the control system");
+            "the gateway was in \"MODBUS_RTU Mode\"; not set back: set \"MODBUS_RTU Mode\" again: "
+            "the gateway answered \"ERR\": the gateway may be left in \"Transparent Mode\" and "
+            "not answer the control system");
+  EXPECT_TRUE(ModeMayBeLeft(*run.mode));
+}
+
+// A restore that is refused or not answered goes out once more, from the guard and from the
+// owner's restore job alike; when that fails too, the gateway may be left in transparent mode.
+TEST(ModeGuard, AFailedRestoreIsTriedOnceMore) {
+  using R = ModeOutcome::Restore;
+  const struct {
+    const char* name;
+    int failing;  // restore frames that fail, the first ones
+    bool silent;  // not answered, else refused
+    std::size_t restoreFrames;
+    R restore;
+    int endMode;
+    std::string words;
+  } cases[] = {
+      {"refused once", 1, false, 2, R::Done, 1, ""},
+      {"refused twice", 2, false, 2, R::Failed, 0,
+       "set \"MODBUS_RTU Mode\" again: the gateway answered \"ERR\": the gateway may be left in "
+       "\"Transparent Mode\" and not answer the control system"},
+      // The first try's two attempts unanswered, the second try taken.
+      {"unanswered once", 2, true, 3, R::Done, 1, ""},
+      {"unanswered twice", 4, true, 4, R::Failed, 0,
+       "set \"MODBUS_RTU Mode\" again: no answer (no reply within 3000 ms, 2 attempts): the "
+       "gateway may be left in \"Transparent Mode\" and not answer the control system"},
+  };
+  for (const bool byOwner : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (byOwner ? ", the owner's restore job" : ", the guard"));
+      ModeGateway device;
+      int failing = c.failing;
+      test::ScriptedGateway wire(
+          [&device, &failing, &c](const std::string& frame) -> std::optional<std::string> {
+            if (frame == kToModbus && failing > 0) {
+              --failing;
+              return c.silent ? std::nullopt : std::optional<std::string>("ERR");
+            }
+            return device.script()(frame);
+          });
+      std::optional<ModeOutcome> mode;
+      const auto keep = [&mode](const ModeOutcome& m) { mode = m; };
+      if (byOwner) {
+        device.mode = 0;
+        ModeOutcome stopped;
+        stopped.found = 1;
+        stopped.switched = true;
+        stopped.restore = R::Pending;
+        wire.run(RestoreModeJob(stopped, LinkKind::Tcp, keep));
+      } else {
+        std::optional<engine::JobReport> inner;
+        wire.run(ModeGuardedJob(Inner(inner), LinkKind::Tcp, keep));
+      }
+      const std::vector<std::string> frames = wire.framesSent();
+      EXPECT_EQ(static_cast<std::size_t>(std::count(frames.begin(), frames.end(), kToModbus)),
+                c.restoreFrames);
+      ASSERT_TRUE(mode);
+      EXPECT_EQ(mode->restore, c.restore) << mode->words;
+      EXPECT_EQ(mode->words, c.words);
+      EXPECT_EQ(ModeMayBeLeft(*mode), c.restore == R::Failed);
+      EXPECT_EQ(device.mode, c.endMode);
+    }
+  }
+}
+
+// How long the gateway was kept from the control system, on the clock: from the switch sent to
+// the restore's acceptance (its reply ended by the quiet gap); nothing to tell when it did not
+// switch, or when the restore was not accepted.
+TEST(ModeGuard, TellsHowLongTheGatewayWasKeptFromTheControlSystem) {
+  const Millis turnaround = 10;
+  ModeGateway device;
+  test::ScriptedGateway wire(device.script(), turnaround);
+  std::optional<ModeOutcome> mode;
+  std::optional<engine::JobReport> inner;
+  wire.run(
+      ModeGuardedJob(Inner(inner), LinkKind::Tcp, [&mode](const ModeOutcome& m) { mode = m; }));
+  ASSERT_TRUE(mode);
+  ASSERT_EQ(wire.sent.size(), 5u);
+  ASSERT_EQ(wire.sent[1].frame, kToTransparent);
+  ASSERT_EQ(wire.sent[4].frame, kToModbus);
+  EXPECT_EQ(SwitchedMs(*mode),
+            wire.sent[4].at + turnaround + QuietGapOf(LinkKind::Tcp) - wire.sent[1].at);
+  EXPECT_EQ(WithoutDataWords(12449), "the control system was without data for 12.4 s");
+  EXPECT_EQ(WithoutDataWords(950), "the control system was without data for 1.0 s");
+
+  GuardRun transparent(ModeGateway{0});
+  transparent.wire->run(transparent.job());
+  ASSERT_TRUE(transparent.mode);
+  EXPECT_EQ(SwitchedMs(*transparent.mode), std::nullopt);
+
+  ModeGateway refusing;
+  refusing.refuseSet = true;
+  GuardRun refused(refusing);
+  refused.wire->run(refused.job());
+  ASSERT_TRUE(refused.mode);
+  EXPECT_EQ(SwitchedMs(*refused.mode), std::nullopt);
 }
 
 // An inner job that sets modes itself (a loop check's MODBUS read) is followed by the mode found,

@@ -186,6 +186,22 @@ TEST(SimLoopFaults, TheSilentInstrumentAnswersNoHartFrameWhileTheOthersDo) {
   }
 }
 
+// "--fault busy-instrument": that instrument answers command 3 "device is busy" without data and
+// every other command as ever; the other instruments' command 3 is untouched.
+TEST(SimLoopFaults, TheBusyInstrumentAnswersCommand3BusyWithoutValues) {
+  for (const int channel : {kBusyInstrumentChannel, kBusyInstrumentChannel - 1}) {
+    SCOPED_TRACE(testing::Message() << "channel " << channel + 1);
+    Gateway gateway;
+    ByOption("busy-instrument")(gateway);
+    const hart::HartIdentity identity = SelectInstrument(gateway, channel);
+    const hart::HartReplyCheck command3 = AskInstrument(gateway, identity, 3);
+    const bool busy = channel == kBusyInstrumentChannel;
+    EXPECT_EQ(command3.responseCode, busy ? 32 : 0);
+    EXPECT_EQ(command3.byteCount, busy ? 2 : 26);
+    EXPECT_EQ(AskInstrument(gateway, identity, 15).responseCode, 0);
+  }
+}
+
 TEST(SimLoopCheck, ValuesStayInTheirRangeAndMoveNoFasterThanTheShortestPeriodAllows) {
   constexpr double kStepSeconds = 1;
   constexpr double kSpanSeconds = 1800;  // two of the longest periods

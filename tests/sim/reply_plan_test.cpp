@@ -110,6 +110,8 @@ TEST(SimOptions, CommandLinesThatAreUnderstood) {
       {"word-order", Fault::WordOrder},
       {"coefficient", Fault::Coefficient},
       {"silent-instrument", Fault::SilentInstrument},
+      {"busy-instrument", Fault::BusyInstrument},
+      {"no-mode-restore", Fault::NoModeRestore},
   };
   for (const auto& f : faults) {
     const ParsedOptions parsed = ParseOptions({"--fault", f.name, "--no-pty"});
@@ -147,7 +149,7 @@ TEST(SimOptions, CommandLinesThatAreRefused) {
   }
   EXPECT_EQ(ParseOptions({"--fault", "loud"}).error,
             "--fault takes none, silent, garble, truncate, refuse, malfunction, word-order, "
-            "coefficient or silent-instrument");
+            "coefficient, silent-instrument, busy-instrument or no-mode-restore");
   // Every option the program takes is explained.
   const std::string help = HelpText();
   for (const char* option :
@@ -162,6 +164,8 @@ TEST(SimOptions, CommandLinesThatAreRefused) {
         "coefficient: channel 4 (LT-104) publishes variable 1 multiplied by",
         "10 times its coefficient",
         "silent-instrument: the HART instrument on channel 6 (FT-106) never",
+        "busy-instrument: the HART instrument on channel 7 (PT-107) answers",
+        "no-mode-restore: once set to \"Transparent Mode\", the gateway answers",
         "1 PT-101, 2 FT-102, 3 TT-103, 4 LT-104, 5 FT-105, 6 FT-106, 7 PT-107, 8 LT-108",
         "1, 2, 3, 7, 8, 9, 12, 13, 14, 15, 16, 20 and 48",
         "channel 8 (LT-108) is a HART 5 instrument: it lacks commands 7, 9 and 20"}) {

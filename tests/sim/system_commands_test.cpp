@@ -10,6 +10,7 @@
 #include "gateway/system_frames.h"
 #include "gateway/system_reply.h"
 #include "sim/gateway.h"
+#include "sim/sim_options.h"
 #include "sim_test_support.h"
 
 namespace kv::sim {
@@ -150,6 +151,23 @@ TEST(SimSystemCommands, ARefusingGatewayAnswersErrorToEverySetCommandAndKeepsIts
   }
   EXPECT_EQ(settings(), before);
   EXPECT_NE(Ask(gateway, "PPPPPP#VAR#"), "ERR");  // queries and the link check are answered
+}
+
+// "--fault no-mode-restore": set to "Transparent Mode" it goes, out of it it does not, and it
+// answers nothing to a working-mode set afterwards; other commands are answered as ever.
+TEST(SimSystemCommands, AGatewayStuckInTransparentModeAnswersNoModeSetThere) {
+  Gateway gateway;
+  SetFault(gateway, Fault::NoModeRestore);
+  // It starts in transparent mode, but has not been set to it yet.
+  EXPECT_EQ(Ask(gateway, gw::WorkingModeFrame(1)), "OK");
+  EXPECT_EQ(Ask(gateway, gw::WorkingModeFrame(0)), "OK");
+  for (const int mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(Ask(gateway, gw::WorkingModeFrame(mode)), "<silent>");
+  }
+  EXPECT_EQ(gateway.State().system.mode, WorkingMode::Transparent);
+  EXPECT_EQ(Ask(gateway, gw::SlaveAddressFrame(5)), "OK");
+  EXPECT_NE(Ask(gateway, gw::SystemQueryFrame()).find("MD:0"), std::string::npos);
 }
 
 TEST(SimSystemCommands, LinkCheckReportsVersionAndStoredBoardIdentity) {

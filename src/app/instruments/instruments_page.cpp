@@ -117,7 +117,7 @@ QString InstrumentsPage::question() const {
 }
 
 QString InstrumentsPage::checkQuestion(const kv::loopcheck::LoopCheckPlan& plan) const {
-  const auto seconds = (kv::loopcheck::EstimatedDurationMs(plan) + 999) / 1000;
+  const auto seconds = (kv::loopcheck::EstimatedDuration(plan).ms + 999) / 1000;
   return QStringLiteral(
              "The loops are checked through the gateway on %1.\n\nFor about %2 s the gateway is "
              "switched between \"Transparent Mode\" and \"MODBUS_RTU Mode\"; while it is in "
