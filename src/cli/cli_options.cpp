@@ -9,8 +9,8 @@
 
 #include "gateway/gateway_config.h"
 #include "hart/universal_commands.h"
-#include "loopcheck/tolerance_rule.h"
 #include "hart/variable_codes.h"
+#include "loopcheck/tolerance_rule.h"
 
 namespace kv::cli {
 namespace {

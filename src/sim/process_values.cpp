@@ -14,6 +14,11 @@ double Sine(double seconds, double periodSeconds, double phase) {
 
 }  // namespace
 
+double HeldSeconds(double seconds, int holdSeconds) {
+  if (holdSeconds <= 0) return seconds;
+  return std::floor(seconds / holdSeconds) * holdSeconds;
+}
+
 ProcessValues ChannelProcessValues(int channel, double seconds) {
   const Instrument& instrument = InstrumentOn(channel);
   const double phase = 0.7 * channel;  // the channels do not move in step

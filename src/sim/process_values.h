@@ -26,4 +26,9 @@ struct ProcessValues {
 // `seconds` is the time since the gateway started.
 ProcessValues ChannelProcessValues(int channel, double seconds);
 
+// The time whose values are shown at `seconds` when each value is held for `holdSeconds` (0:
+// not held). Held values are what a loop check against a moving process needs to pass for
+// certain: across a crest a value passes both readings around it by up to the amount above.
+double HeldSeconds(double seconds, int holdSeconds);
+
 }  // namespace kv::sim

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "sim/process_values.h"
 #include "sim/reply_plan.h"
 #include "sim/traffic_log.h"
 
@@ -47,7 +48,8 @@ Responder::Responder(const Options& options) : options_(options), gateway_(Start
 
 Reply Responder::answer(const std::string& request, const std::string& peer, Transport transport) {
   if (options_.verbose) LogTraffic(peer, "rx", request);
-  const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
+  const double seconds =
+      HeldSeconds(static_cast<double>(clock_.elapsed()) / 1000.0, options_.holdSeconds);
   Reply reply = gateway_.Handle(request, transport, seconds);
   if (!reply && options_.verbose) LogTraffic(peer, "no reply", {});
   return reply;
@@ -55,7 +57,9 @@ Reply Responder::answer(const std::string& request, const std::string& peer, Tra
 
 Reply Responder::preview(const std::string& request, Transport transport) const {
   Gateway copy = gateway_;
-  return copy.Handle(request, transport, static_cast<double>(clock_.elapsed()) / 1000.0);
+  return copy.Handle(
+      request, transport,
+      HeldSeconds(static_cast<double>(clock_.elapsed()) / 1000.0, options_.holdSeconds));
 }
 
 void Responder::respond(const std::string& request, const std::string& peer, Transport transport,

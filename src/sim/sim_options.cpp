@@ -64,9 +64,10 @@ struct NumberOption {
 };
 
 constexpr NumberOption kNumberOptions[] = {
-    {"--port", &Options::port, 0, 65535},     {"--delay", &Options::delayMs, 0, 60000},
-    {"--chunks", &Options::chunks, 1, 64},    {"--chunk-gap", &Options::chunkGapMs, 0, 60000},
-    {"--baud", &Options::baud, 300, 4000000}, {"--turnaround", &Options::turnaroundMs, 0, 60000},
+    {"--port", &Options::port, 0, 65535},        {"--delay", &Options::delayMs, 0, 60000},
+    {"--chunks", &Options::chunks, 1, 64},       {"--chunk-gap", &Options::chunkGapMs, 0, 60000},
+    {"--baud", &Options::baud, 300, 4000000},    {"--turnaround", &Options::turnaroundMs, 0, 60000},
+    {"--hold", &Options::holdSeconds, 0, 86400},
 };
 
 std::string ChannelAndTag(int channel) {
@@ -227,6 +228,9 @@ Replies
   --chunks N        send each reply in N pieces (default 1)
   --chunk-gap MS    pause between the pieces (default 150, longer than the window's
                     100 ms read gap)
+  --hold S          hold each process value for S seconds, as an instrument that updates
+                    slowly (default 0: the values move smoothly); two readings less than
+                    S seconds apart then bracket every value between them exactly
   --fault MODE      none (default); silent: never reply; garble: corrupt every second
                     byte of each reply; truncate: send only the first half of each reply;
                     refuse: answer "ERR" to every set command and change nothing;

@@ -41,6 +41,8 @@ struct Options {
   // The gateway's RS485 rate and parity to start with, as indices into the gateway's lists.
   int rs485BaudIndex = SystemSettings{}.baudIndex;
   int rs485ParityIndex = SystemSettings{}.parityIndex;
+  // Each process value held for this many seconds (sim/process_values.h); 0: moving smoothly.
+  int holdSeconds = 0;
 };
 
 struct ParsedOptions {

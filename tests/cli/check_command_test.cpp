@@ -19,7 +19,14 @@
 namespace kv::cli::test {
 namespace {
 
-class CliCheck : public CliOnLink {};
+// The process held still: a value passing a crest between the two HART readings would
+// otherwise fail a loop now and then for a reason no setting has.
+const QStringList kHeld = {"--hold", "3600"};
+
+class CliCheck : public CliOnLink {
+ protected:
+  void SetUp() override { startSim(kHeld); }
+};
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -107,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Links, CliCheck,
 // It answers, but gives no values: nothing is proven, whatever the other loop does.
 TEST(CliCheckExit, ABusyInstrumentLeavesItsLoopNotProvenAndTheCheckExits1) {
   kv::test::SimProcess sim;
-  ASSERT_TRUE(sim.start({"--fault", "busy-instrument", "--no-pty"})) << sim.error();
+  ASSERT_TRUE(sim.start(QStringList{"--fault", "busy-instrument", "--no-pty"} + kHeld))
+      << sim.error();
   const int busy = sim::kBusyInstrumentChannel;
   const CliRun run = RunCli({"check", "--channels", QStringLiteral("1,%1").arg(busy + 1), "--tcp",
                              QStringLiteral("127.0.0.1:%1").arg(sim.port())});

@@ -86,11 +86,12 @@ TEST_P(InstrumentsSimTest, ReadsEveryInstrumentAndLeavesTheModeAsFound) {
 
 // The loop check end to end, with the simulator publishing one channel's variable in the wrong
 // word order: that channel fails with the cause named, the others pass, and the gateway is left
-// in "MODBUS_RTU Mode" as found.
+// in "MODBUS_RTU Mode" as found. The process is held still, so that no value passes a crest
+// between the two HART readings.
 class LoopCheckSimTest : public SimWindowTest, public ::testing::WithParamInterface<Link> {};
 
 TEST_P(LoopCheckSimTest, ChecksEveryLoopAndNamesTheWrongWordOrder) {
-  ASSERT_NO_FATAL_FAILURE(startSimulator({"--fault", "word-order"}));
+  ASSERT_NO_FATAL_FAILURE(startSimulator({"--fault", "word-order", "--hold", "3600"}));
   ASSERT_EQ(sim.ask(gw::WorkingModeFrame(kModbusMode)), "OK");
   ASSERT_NO_FATAL_FAILURE(openLink(GetParam()));
   form->resize(1280, 800);

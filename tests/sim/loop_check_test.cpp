@@ -247,5 +247,31 @@ TEST(SimLoopCheck, ValuesStayInTheirRangeAndMoveNoFasterThanTheShortestPeriodAll
   }
 }
 
+// Held values: any value between two readings less than a hold apart is one of the two, however
+// the process moves; without a hold a crest between them breaks that.
+TEST(SimLoopCheck, HeldValuesAreBracketedByTwoReadingsLessThanAHoldApart) {
+  constexpr int kHold = 30;
+  constexpr double kSpan = 12;  // a whole loop check over a slow line
+  const auto pv = [](int channel, double seconds, int hold) {
+    return ChannelProcessValues(channel, HeldSeconds(seconds, hold)).variables[0];
+  };
+  int unheldOutside = 0;
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    for (double start = 0; start < 900; start += 7) {
+      for (double at = start; at <= start + kSpan; at += 0.5) {
+        const double first = pv(channel, start, kHold), second = pv(channel, start + kSpan, kHold);
+        const double held = pv(channel, at, kHold);
+        EXPECT_TRUE(held == first || held == second) << channel << " " << start << " " << at;
+        const double a = pv(channel, start, 0), b = pv(channel, start + kSpan, 0);
+        const double unheld = pv(channel, at, 0);
+        if (unheld < std::min(a, b) || unheld > std::max(a, b)) ++unheldOutside;
+      }
+    }
+  }
+  EXPECT_GT(unheldOutside, 0) << "the smooth process never passed a crest: the test shows nothing";
+  EXPECT_EQ(HeldSeconds(59.9, 30), 30);
+  EXPECT_EQ(HeldSeconds(59.9, 0), 59.9);
+}
+
 }  // namespace
 }  // namespace kv::sim

@@ -45,8 +45,7 @@ void TForm1::buildInstrumentsPage() {
   InstrumentsTab = new LazyPage([this] {
     auto* page = new InstrumentsPage(InstrumentsSourcesOf(*this), decimalSeparator_);
     page->confirm = [page](const QString& title, const QString& question) {
-      return QMessageBox::question(page, title, question) ==
-             QMessageBox::Yes;
+      return QMessageBox::question(page, title, question) == QMessageBox::Yes;
     };
     return page;
   });
