@@ -239,7 +239,10 @@ TEST_F(InstrumentsPageTest, CheckLoopsPutsEachVerdictBesideItsRowAndKeepsItForTh
   instruments->Check->InstrumentsCheck->click();
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(titles[0], "Check loops");
-  EXPECT_TRUE(questions[0].contains("For about ")) << questions[0].toStdString();
+  // No whole reading on the "Gateway" page: the worst case, and it says so.
+  EXPECT_TRUE(questions[0].contains("For at most ") &&
+              questions[0].contains("(settings not known)"))
+      << questions[0].toStdString();
   EXPECT_TRUE(questions[0].contains("does not answer the control system"));
   ASSERT_TRUE(serveRead());
 
@@ -259,7 +262,12 @@ TEST_F(InstrumentsPageTest, CheckLoopsPutsEachVerdictBesideItsRowAndKeepsItForTh
                   .contains("matches with word order"));
   EXPECT_FALSE(cell(wrong, InstrumentsPage::kCheckModbus).isEmpty());
   EXPECT_EQ(cell(0, InstrumentsPage::kTag), "PT-101");  // the check read the instruments too
-  EXPECT_EQ(status(), "loop check: 6 of 8 loops pass, 1 mismatch, 1 no HART answer");
+  // The gateway was found in MODBUS mode: the time it was blind is measured and told.
+  EXPECT_TRUE(
+      status().startsWith("loop check: 6 of 8 loops pass, 1 mismatch, 1 no HART answer; "
+                          "the control system was without data for "))
+      << status().toStdString();
+  ASSERT_TRUE(form->LastLoopCheck->result.blindMs());
   EXPECT_EQ(gateway.State().system.mode, sim::WorkingMode::ModbusRtu);
   ASSERT_TRUE(form->LastLoopCheck);
   EXPECT_EQ(form->LastLoopCheck->result.passed(), 6);
@@ -294,7 +302,9 @@ TEST_F(InstrumentsPageTest, CheckLoopsTakesTheGatewayPagesReadingAndRefusesBadTo
   only(2);
   instruments->Check->InstrumentsCheck->click();
   ASSERT_TRUE(serveRead());
-  EXPECT_EQ(status(), "loop check: 1 of 1 loop passes");
+  EXPECT_TRUE(status().startsWith("loop check: 1 of 1 loop passes; the control system was without"))
+      << status().toStdString();
+  EXPECT_TRUE(questions.back().contains("For about ")) << questions.back().toStdString();
   for (const std::string& frame : framesFrom(from))
     EXPECT_FALSE(frame.starts_with("QQQ#QQ")) << frame;
   ASSERT_TRUE(form->LastLoopCheck);

@@ -102,8 +102,9 @@ TEST_P(LoopCheckSimTest, ChecksEveryLoopAndNamesTheWrongWordOrder) {
   page->Check->InstrumentsCheck->click();
   ASSERT_TRUE(WaitUntil([&] { return !page->running() && !form->Restoring(); }, 60000))
       << page->InstrumentsStatus->text().toStdString();
-  EXPECT_EQ(page->InstrumentsStatus->text().toStdString(),
-            "loop check: 7 of 8 loops pass, 1 mismatch");
+  EXPECT_TRUE(page->InstrumentsStatus->text().startsWith(
+      "loop check: 7 of 8 loops pass, 1 mismatch; the control system was without data for "))
+      << page->InstrumentsStatus->text().toStdString();
   for (int c = 0; c < 8; ++c) {
     const QTableWidgetItem* verdict =
         page->InstrumentsTable->item(c, InstrumentsPage::kCheckVerdict);

@@ -126,6 +126,9 @@ QString LoopCheckHtml(const std::optional<LoopCheckRecord>& record) {
   html +=
       ReportField(QStringLiteral("Working mode"), Words(kv::jobs::ModeOutcomeWords(result.mode)));
   html += ReportField(QStringLiteral("Tolerances"), ToleranceWords(result.tolerances));
+  if (const auto blind = result.blindMs())
+    html +=
+        ReportField(QStringLiteral("Control system"), Words(kv::jobs::WithoutDataWords(*blind)));
   html += ReportField(QStringLiteral("Wait for the gateway's meter round"),
                       QStringLiteral("%1 ms").arg(result.modbusWaitMs));
   html += QStringLiteral(

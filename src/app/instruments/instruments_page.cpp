@@ -117,14 +117,13 @@ QString InstrumentsPage::question() const {
 }
 
 QString InstrumentsPage::checkQuestion(const kv::loopcheck::LoopCheckPlan& plan) const {
-  const auto seconds = (kv::loopcheck::EstimatedDuration(plan).ms + 999) / 1000;
+  const std::string estimate = kv::loopcheck::DurationWords(kv::loopcheck::EstimatedDuration(plan));
   return QStringLiteral(
-             "The loops are checked through the gateway on %1.\n\nFor about %2 s the gateway is "
+             "The loops are checked through the gateway on %1.\n\nFor %2 the gateway is "
              "switched between \"Transparent Mode\" and \"MODBUS_RTU Mode\"; while it is in "
              "transparent mode it does not answer the control system. Afterwards it is put back "
              "in the working mode it is in now.\n\nGo on?")
-      .arg(sources_.linkWords())
-      .arg(seconds);
+      .arg(sources_.linkWords(), Text(estimate));
 }
 
 std::vector<int> InstrumentsPage::tickedChannels() const {
@@ -264,7 +263,9 @@ void InstrumentsPage::checked(const kv::loopcheck::LoopCheckResult& result) {
     if (channel.instrument.identity) showReading(channel.instrument);
     showCheck(channel);
   }
-  const QString summary = Text(kv::loopcheck::SummaryWords(result));
+  QString summary = Text(kv::loopcheck::SummaryWords(result));
+  if (const auto blind = result.blindMs())
+    summary += "; " + Text(kv::jobs::WithoutDataWords(*blind));
   showStatus(QStringLiteral("loop check: %1").arg(summary), !result.allPass());
   if (sources_.keepLoopCheck) sources_.keepLoopCheck(result);
   restoreIfPending(result.mode);
