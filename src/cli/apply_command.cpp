@@ -22,22 +22,14 @@ std::string Rs485Words(const gw::SystemConfig& system) {
          std::string(gw::kParityNames[static_cast<std::size_t>(*system.rs485Parity)]);
 }
 
-// apply writes the gateway's settings only: a section's fields are not to be taken for written.
-void NoteSections(const config::ConfigFile& file, const Console& console) {
-  std::string channels;
-  for (std::size_t c = 0; c < file.instruments.size(); ++c)
-    if (file.instruments[c]) channels += (channels.empty() ? "" : ", ") + std::to_string(c + 1);
-  if (!channels.empty())
-    console.note("the instrument sections (channels " + channels +
-                 ") are not written: apply writes the gateway's settings only");
-}
-
 }  // namespace
 
 int RunApply(const CliOptions& options, const Console& console) {
   const auto file = LoadFile(options.file, console);
   if (!file) return kUsage;
-  NoteSections(*file, console);
+  // A section's fields are not to be taken for written.
+  if (const std::string sections = config::SectionsNotWrittenWords(*file); !sections.empty())
+    console.note(sections);
   const gw::Rs485 rs485 = options.rs485 ? gw::Rs485::Write : gw::Rs485::Leave;
   const std::size_t frames = gw::PlanApply(file->gateway, rs485).frames.size();
   if (frames == 0) {

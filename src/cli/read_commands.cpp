@@ -22,13 +22,6 @@ std::vector<int> EnabledChannels(const gw::GatewayConfig& config) {
   return channels;
 }
 
-std::vector<int> ChannelsWithSections(const config::ConfigFile& file) {
-  std::vector<int> channels;
-  for (int c = 0; c < gw::kChannelCount; ++c)
-    if (file.instruments[static_cast<std::size_t>(c)]) channels.push_back(c);
-  return channels;
-}
-
 // read --instruments: each enabled channel's instrument into its section; false when the read
 // failed (the reason written, `exitCode` set). `words`: " and 7 of 8 instruments".
 bool ReadSections(LinkSession& session, config::ConfigFile& file, std::string& words,
@@ -101,7 +94,7 @@ int RunDiff(const CliOptions& options, const Console& console) {
   for (const gw::Difference& d : differences) console.out(d.text);
   int code = differences.empty() ? kSuccess : kNotAsWished;
 
-  const std::vector<int> channels = ChannelsWithSections(*file);
+  const std::vector<int> channels = config::ChannelsWithInstruments(*file);
   if (channels.empty()) return code;
   const auto readings = ReadInstruments(session, channels, "its instrument section is not compared",
                                         console, exitCode);

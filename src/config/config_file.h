@@ -36,6 +36,8 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "gateway/gateway_config.h"
 #include "jobs/instrument_settings.h"
@@ -52,9 +54,16 @@ struct ConfigFile {
   QDateTime readAt;  // when the gateway was read, kept to the second; invalid: not known
   QString link;      // from which link, in the reader's words; empty: not known
   // Each channel's instrument section; none where the channel has none.
-  std::array<std::optional<jobs::InstrumentSettings>, gw::kChannelCount> instruments;
+  std::array<std::optional<jobs::InstrumentSettings>, gw::kChannelCount> instruments{};
   friend bool operator==(const ConfigFile&, const ConfigFile&) = default;
 };
+
+// The channels (0-based) that hold an instrument section.
+std::vector<int> ChannelsWithInstruments(const ConfigFile& file);
+// What an apply of the gateway's settings leaves out, in words: "the instrument sections
+// (channels 1, 3) are not written: apply writes the gateway's settings only"; empty when the
+// file has no section.
+std::string SectionsNotWrittenWords(const ConfigFile& file);
 
 // Indented JSON. A list setting whose index lies outside its list is written as the bare index,
 // which no load accepts.

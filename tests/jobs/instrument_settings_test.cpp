@@ -26,6 +26,19 @@ hart::HartReplyCheck Answer(int command, std::uint8_t code, const std::string& d
       hart::LongReplyFrame(5, address, static_cast<std::uint8_t>(command), code, 0, data), command);
 }
 
+// What the instrument of these tests holds.
+InstrumentSettings TheInstrument() {
+  InstrumentSettings s;
+  s.tag = "PT-101";
+  s.descriptor = "FEED PRESSURE";
+  s.longTag = "PT-101 Zulauf Ø 50";
+  s.finalAssembly = 12345;
+  s.pvUnits = 7;
+  s.range = PvRange{0, 16};
+  s.damping = 0.1f;
+  return s;
+}
+
 // Range 0 to 16 bar, damping 0.1 s, write-protected.
 const std::string kDeviceInformation =
     FromHex("00 00 07 41 80 00 00 00 00 00 00 3D CC CC CD 01 FA 00");
@@ -43,15 +56,7 @@ TEST(InstrumentSettings, AreTakenFromTheRepliesAndWhatIsRefusedIsNoted) {
       Answer(16, 0, FromHex("00 30 39")),
   };
   const InstrumentSettingsRead read = SettingsOf(reading);
-  InstrumentSettings expected;
-  expected.tag = "PT-101";
-  expected.descriptor = "FEED PRESSURE";
-  expected.longTag = "PT-101 Zulauf Ø 50";
-  expected.finalAssembly = 12345;
-  expected.pvUnits = 7;
-  expected.range = PvRange{0, 16};
-  expected.damping = 0.1f;
-  EXPECT_TRUE(read.settings == expected);
+  EXPECT_TRUE(read.settings == TheInstrument());
   EXPECT_FALSE(read.settings.message);
   EXPECT_THAT(read.notes, ElementsAre(HasSubstr("channel 3, HART command 12: "),
                                       "channel 3: the instrument is write-protected"));
@@ -98,14 +103,7 @@ TEST(InstrumentSettings, EveryUnitOfTheTableIsFoundByItsName) {
 }
 
 TEST(InstrumentSettings, ASectionComparesFieldByFieldAsTheInstrumentStoresIt) {
-  InstrumentSettings found;
-  found.tag = "PT-101";
-  found.descriptor = "FEED PRESSURE";
-  found.longTag = "PT-101 Zulauf";
-  found.finalAssembly = 12345;
-  found.pvUnits = 7;
-  found.range = PvRange{0, 16};
-  found.damping = 0.1f;
+  const InstrumentSettings found = TheInstrument();
   const auto file = [](auto set) {
     InstrumentSettings s;
     set(s);
@@ -133,8 +131,9 @@ TEST(InstrumentSettings, ASectionComparesFieldByFieldAsTheInstrumentStoresIt) {
        file([](auto& s) { s.tag = " PT-101"; }),
        {"channel 3, Instrument Tag: file \" PT-101\", instrument \"PT-101\""}},
       {"the long tag in other case",
-       file([](auto& s) { s.longTag = "PT-101 ZULAUF"; }),
-       {"channel 3, Instrument Long Tag: file \"PT-101 ZULAUF\", instrument \"PT-101 Zulauf\""}},
+       file([](auto& s) { s.longTag = "PT-101 ZULAUF Ø 50"; }),
+       {"channel 3, Instrument Long Tag: file \"PT-101 ZULAUF Ø 50\", instrument \"PT-101 "
+        "Zulauf Ø 50\""}},
       {"a message the instrument did not tell",
        file([](auto& s) { s.message = "PUMP 1"; }),
        {"channel 3, Instrument Message: file \"PUMP 1\", instrument unknown"}},
