@@ -27,6 +27,9 @@ std::string Rs485Words(const gw::SystemConfig& system) {
 int RunApply(const CliOptions& options, const Console& console) {
   const auto file = LoadFile(options.file, console);
   if (!file) return kUsage;
+  // A section's fields are not to be taken for written.
+  if (const std::string sections = config::SectionsNotWrittenWords(*file); !sections.empty())
+    console.note(sections);
   const gw::Rs485 rs485 = options.rs485 ? gw::Rs485::Write : gw::Rs485::Leave;
   const std::size_t frames = gw::PlanApply(file->gateway, rs485).frames.size();
   if (frames == 0) {

@@ -34,6 +34,10 @@ const std::vector<OptionRow>& OptionRows() {
        "FILE",
        {Command::Read, Command::Poll},
        "read, poll: write the file here, not to standard output"},
+      {{"instruments"},
+       {},
+       {Command::Read},
+       "read: each enabled channel's instrument settings too, through \"Transparent Mode\""},
       {{"rs485"}, {}, {Command::Apply}, "apply: write the RS485 baud rate and parity too, last"},
       {{"no-verify"}, {}, {Command::Apply}, "apply: do not read the gateway back"},
       {{"slave"},
@@ -219,6 +223,7 @@ class Parser {
   QString commandOptions(CliOptions& o) const {
     if (o.command == Command::Read || o.command == Command::Poll)
       o.output = parser_.value("output");
+    o.instruments = parser_.isSet("instruments");
     o.rs485 = parser_.isSet("rs485");
     o.verify = !parser_.isSet("no-verify");
     o.config = parser_.value("config");
@@ -365,10 +370,17 @@ Reads, compares and writes the whole configuration of a KV730-R HART-to-MODBUS g
 tests its MODBUS and HART sides. Options may stand before or after the command word.
 
 Commands
-  read [-o FILE]           read the gateway (link check, system query, the eight channel
+  read [-o FILE] [--instruments]
+                           read the gateway (link check, system query, the eight channel
                            queries) and write its configuration as a JSON file, with when and
-                           over which link it was read and the gateway's version
-  diff FILE                the differences between FILE and the gateway, one per line
+                           over which link it was read and the gateway's version; with
+                           --instruments also each enabled channel's HART instrument (tag,
+                           descriptor, message, long tag, final assembly number, PV units,
+                           range, damping) into the channel's "instrument" section, read in
+                           "Transparent Mode", the mode found put back afterwards
+  diff FILE                the differences between FILE and the gateway, one per line; a
+                           channel's "instrument" section against its instrument, read as
+                           read --instruments reads it, each field the section sets
   apply FILE [--rs485] [--no-verify]
                            write every setting FILE holds (not only those that differ), in
                            order, then read the gateway back and compare; the RS485 settings
@@ -433,6 +445,10 @@ Options
 A JSON file names every setting with the gateway's own words ("MODBUS_RTU Mode", 19200, "Odd",
 "2)KROHEN_HIFC070"); command bytes are hex text ("01 03 00"); null marks a setting as unknown.
 Change a value with any text editor; apply checks the whole file before it writes anything.
+A channel's "instrument" section holds any of "tag", "descriptor", "message" (capitals, digits
+and signs; lower case stands for capitals), "longTag", "finalAssembly", "units" (a unit's name:
+"bar", "KPa", "%"), "range" ([lower, upper]) and "damping" (s); a field left out is not
+compared. apply does not write the sections.
 
 Exit codes
   0  success: read, equal, applied and verified
@@ -441,15 +457,18 @@ Exit codes
   2  usage: a wrong command, option or file
   3  the link cannot be opened: the serial port, or the TCP connection (5 s at most)
   4  no answer: the gateway stayed silent (each query is asked twice, 3 s each), or the link
-     went away meanwhile
-  5  the gateway's working mode may not be restored (hart, check): its restore was refused or
-     not answered, also when tried again, and the gateway may be left in "Transparent Mode",
-     where it does not answer the control system. This code wins over every other
+     went away meanwhile; an instrument did not answer (read --instruments, diff: this wins
+     over differences, since the comparison is not whole)
+  5  the gateway's working mode may not be restored (hart, check, read --instruments, diff of a
+     file with instrument sections): its restore was refused or not answered, also when tried
+     again, and the gateway may be left in "Transparent Mode", where it does not answer the
+     control system. This code wins over every other
 Every command ends within a bound set by the exchanges it needs; poll without --count or
 --duration runs until Ctrl+C.
 
 Examples
   kv730r-cli read --tcp 127.0.0.1:7000 -o gw.json
+  kv730r-cli read --instruments --tcp 127.0.0.1:7000 -o gw.json
   kv730r-cli --serial COM4 --baud 19200 --parity odd diff gw.json
   kv730r-cli apply gw.json --tcp 127.0.0.1:7000
   kv730r-cli apply gw.json --serial /dev/ttyUSB0 --rs485

@@ -31,8 +31,9 @@ std::string LinkWords(const LinkOptions& link);
 struct CliOptions {
   Command command = Command::Read;
   LinkOptions link;
-  QString file;    // diff and apply: the configuration file
-  QString output;  // read, poll: the file to write; empty for standard output
+  QString file;              // diff and apply: the configuration file
+  QString output;            // read, poll: the file to write; empty for standard output
+  bool instruments = false;  // read: each enabled channel's instrument settings too
   bool rs485 = false;
   bool verify = true;
   jobs::ModbusRead modbus;

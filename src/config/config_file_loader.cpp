@@ -11,6 +11,8 @@
 
 #include "config/config_file.h"
 #include "config/file_keys.h"
+#include "config/instrument_section.h"
+#include "config/load_support.h"
 #include "gateway/config_layout.h"
 #include "gateway/setting_values.h"
 #include "gateway/setting_words.h"
@@ -19,31 +21,11 @@ namespace kv::config {
 namespace {
 
 using file::Text;
-
-struct LoadError {
-  QString message;
-};
-
-// The setting in words first, then its path, by which it is found in the file.
-[[noreturn]] void Fail(const std::string& path, const QString& what) {
-  const std::string words = gw::PathWords(path);
-  const std::string where = words == path ? path : words + " (" + path + ")";
-  throw LoadError{QString::fromStdString(where) + ": " + what};
-}
-
-// A JSON value as the message shows it.
-QString Shown(const QJsonValue& v) {
-  switch (v.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: return QString::number(v.toDouble(), 'g', 15);
-    case QJsonValue::String: return "\"" + v.toString() + "\"";
-    case QJsonValue::Array: return QStringLiteral("a list");
-    case QJsonValue::Object: return QStringLiteral("an object");
-    case QJsonValue::Undefined: break;
-  }
-  return QStringLiteral("nothing");
-}
+using load::Fail;
+using load::IsWhole;
+using load::LoadError;
+using load::Shown;
+using Instruments = decltype(ConfigFile::instruments);
 
 QString OneOf(std::span<const std::string_view> names) {
   QStringList quoted;
@@ -51,17 +33,14 @@ QString OneOf(std::span<const std::string_view> names) {
   return quoted.join(", ");
 }
 
-// A number without a fraction.
-bool IsWhole(const QJsonValue& v) {
-  const double d = v.toDouble();
-  return v.isDouble() && std::isfinite(d) && std::floor(d) == d;
-}
-
 // The objects the walk is inside, each with the names it has visited there, so that a name
 // that is no setting is found when the walk leaves the object.
 class Loader {
  public:
-  Loader(const QJsonObject& root, int version) : version_(version) { open_.push_back({root, {}}); }
+  Loader(const QJsonObject& root, int version, Instruments& instruments)
+      : version_(version), instruments_(instruments) {
+    open_.push_back({root, {}});
+  }
 
   template <class F>
   void Group(std::string_view key, bool nullable, F inside) {
@@ -88,7 +67,10 @@ class Loader {
       const QJsonValue entry = entries.at(static_cast<qsizetype>(i));
       path_.Enter(i);
       if (!entry.isObject()) Fail(path_.Text(), Shown(entry) + " is not an object");
-      Walk(entry.toObject(), [&] { each(i); });
+      Walk(entry.toObject(), [&] {
+        each(i);
+        Instrument(i);  // the one list is the channels'
+      });
       path_.Leave();
     }
     path_.Leave();
@@ -189,6 +171,25 @@ class Loader {
     QSet<QString> visited;
   };
 
+  // The channel's instrument section, which may be left out.
+  void Instrument(std::size_t channel) {
+    Open& top = open_.back();
+    const QString name = Text(gw::key::kInstrument);
+    if (!top.object.contains(name)) return;
+    top.visited.insert(name);
+    const std::string path = path_.Of(gw::key::kInstrument);
+    if (version_ < kInstrumentVersion) {
+      Fail(path, QStringLiteral("instrument sections came with version %1; this file is of "
+                                "version %2")
+                     .arg(kInstrumentVersion)
+                     .arg(version_));
+    }
+    const QJsonValue v = top.object.value(name);
+    if (v.isNull()) return;
+    if (!v.isObject()) Fail(path, Shown(v) + " is not an object or null");
+    instruments_[channel] = section::LoadInstrumentSection(v.toObject(), path);
+  }
+
   // Version 1 wrote a data format as its index in the list.
   bool IndexedHere() const {
     return version_ == kFirstVersion &&
@@ -212,6 +213,7 @@ class Loader {
   }
 
   int version_;
+  Instruments& instruments_;
   std::vector<Open> open_;
   gw::SettingPath path_;
 };
@@ -261,10 +263,10 @@ ConfigFile Load(const QByteArray& json) {
   }
   if (!document.isObject()) throw LoadError{QStringLiteral("not a JSON object")};
 
-  Loader loader(document.object(), CheckFormat(document.object()));
+  ConfigFile out;
+  Loader loader(document.object(), CheckFormat(document.object()), out.instruments);
   loader.Take(file::kFormat);
   loader.Take(file::kVersion);
-  ConfigFile out;
   const QString readAt = loader.FileText(file::kReadAt);
   if (!readAt.isNull()) {
     out.readAt = QDateTime::fromString(readAt, Qt::ISODate);

@@ -8,6 +8,7 @@
 
 #include "config/config_file.h"
 #include "config/file_keys.h"
+#include "config/instrument_section.h"
 #include "gateway/config_layout.h"
 #include "gateway/setting_values.h"
 
@@ -15,10 +16,13 @@ namespace kv::config {
 namespace {
 
 using file::Text;
+using Instruments = decltype(ConfigFile::instruments);
 
 class Writer {
  public:
-  Writer() { open_.push_back({}); }
+  explicit Writer(const Instruments& instruments) : instruments_(instruments) {
+    open_.push_back({});
+  }
 
   template <class F>
   void Group(std::string_view key, bool nullable, F inside) {
@@ -36,6 +40,11 @@ class Writer {
     for (std::size_t i = 0; i < count; ++i) {
       open_.push_back({});
       each(i);
+      // The one list is the channels': each with its instrument section, if any.
+      if (const auto& instrument = instruments_[i]) {
+        open_.back().object.insert(Text(gw::key::kInstrument),
+                                   section::InstrumentSectionJson(*instrument));
+      }
       const Open entry = Close();
       entries.append(entry.object);
       known = known || entry.known;
@@ -91,6 +100,7 @@ class Writer {
     Put(key, value ? json(*value) : QJsonValue(QJsonValue::Null), value.has_value());
   }
 
+  const Instruments& instruments_;
   std::vector<Open> open_;
 };
 
@@ -101,7 +111,7 @@ QJsonValue TextOrNull(const QString& text, bool known) {
 }  // namespace
 
 QByteArray WriteConfigFile(const ConfigFile& file) {
-  Writer writer;
+  Writer writer(file.instruments);
   gw::VisitSettings(file.gateway, writer);
   QJsonObject root = writer.Root();
   root.insert(Text(file::kFormat), QString::fromLatin1(kFormatName));

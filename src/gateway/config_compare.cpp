@@ -74,6 +74,15 @@ bool Same(const Flat& a, const Flat& b) {
 
 }  // namespace
 
+Difference DifferenceAt(std::string path, std::optional<std::string> left,
+                        std::optional<std::string> right, std::string_view leftName,
+                        std::string_view rightName) {
+  Difference d{std::move(path), std::move(left), std::move(right), {}};
+  d.text = PathWords(d.path) + ": " + std::string(leftName) + " " + d.left.value_or("unknown") +
+           ", " + std::string(rightName) + " " + d.right.value_or("unknown");
+  return d;
+}
+
 std::vector<Difference> CompareConfigs(const GatewayConfig& left, const GatewayConfig& right,
                                        std::string_view leftName, std::string_view rightName) {
   const std::vector<Flat> a = Flatten(left);
@@ -82,10 +91,7 @@ std::vector<Difference> CompareConfigs(const GatewayConfig& left, const GatewayC
   // Both walks follow the one layout, so the settings pair up entry by entry.
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (Same(a[i], b[i])) continue;
-    Difference d{a[i].path, a[i].words, b[i].words, {}};
-    d.text = PathWords(d.path) + ": " + std::string(leftName) + " " + d.left.value_or("unknown") +
-             ", " + std::string(rightName) + " " + d.right.value_or("unknown");
-    differences.push_back(std::move(d));
+    differences.push_back(DifferenceAt(a[i].path, a[i].words, b[i].words, leftName, rightName));
   }
   return differences;
 }

@@ -17,6 +17,11 @@ struct Difference {
   std::string text;  // one line: the path and both values, each side under its name
 };
 
+// The difference at `path` with its text: "Meter Polling Interval (x10 ms): file 20, gateway 50".
+Difference DifferenceAt(std::string path, std::optional<std::string> left,
+                        std::optional<std::string> right, std::string_view leftName,
+                        std::string_view rightName);
+
 // One entry per setting that differs, in file order. Both unknown counts as equal; unknown on one
 // side only is a difference, since nothing then shows that the sides agree. Coefficients compare
 // as numbers when both are numbers ("2.5" equals "2.500"), as text otherwise. The gateway's

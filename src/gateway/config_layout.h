@@ -41,6 +41,17 @@ inline constexpr std::string_view kStartAddress = "startAddress";
 inline constexpr std::string_view kDataLength = "dataLength";
 inline constexpr std::array<std::string_view, 2> kReadCommand = {"readCommand1", "readCommand2"};
 inline constexpr std::string_view kBytes = "bytes";
+// A channel's "instrument" section: the HART instrument's own settings, beside the gateway's
+// (jobs/instrument_settings.h walks them).
+inline constexpr std::string_view kInstrument = "instrument";
+inline constexpr std::string_view kTag = "tag";
+inline constexpr std::string_view kDescriptor = "descriptor";
+inline constexpr std::string_view kMessage = "message";
+inline constexpr std::string_view kLongTag = "longTag";
+inline constexpr std::string_view kFinalAssembly = "finalAssembly";
+inline constexpr std::string_view kUnits = "units";
+inline constexpr std::string_view kRange = "range";
+inline constexpr std::string_view kDamping = "damping";
 }  // namespace key
 
 // "system.slaveAddress", "channels[3]", "channels[3].dataFormats.variable2"

@@ -39,6 +39,16 @@ constexpr std::pair<std::string_view, std::string_view> kWords[] = {
     {key::kReadCommand[0], "Read Meter Command 1"},
     {key::kReadCommand[1], "Read Meter Command 2"},
     {key::kBytes, "Bytes"},
+    // The instrument's, as a HART configurator names them.
+    {key::kInstrument, "Instrument"},
+    {key::kTag, "Tag"},
+    {key::kDescriptor, "Descriptor"},
+    {key::kMessage, "Message"},
+    {key::kLongTag, "Long Tag"},
+    {key::kFinalAssembly, "Final Assembly Number"},
+    {key::kUnits, "PV Units"},
+    {key::kRange, "Range"},
+    {key::kDamping, "Damping (s)"},
 };
 
 const std::string_view* WordsOf(std::string_view part) {

@@ -19,12 +19,6 @@ void AddOnce(std::vector<std::string>& words, const std::string& word) {
   if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
 }
 
-std::string FieldOf(const hart::HartReplyCheck& check, const std::string& name) {
-  for (const hart::ReplyField& field : check.fields)
-    if (field.name == name) return field.value;
-  return {};
-}
-
 template <typename Values>
 const Values* ValuesOf(const hart::HartReplyCheck& check) {
   if (!check.universal) return nullptr;
@@ -80,11 +74,10 @@ InstrumentSummary SummaryOf(const InstrumentReading& reading, char decimalSepara
     summary.deviceType = std::to_string(reading.identity->deviceType);
     summary.deviceId = hart::DeviceIdText(reading.identity->deviceId);
   }
+  if (const auto revision = HartRevisionOf(reading))
+    summary.hartRevision = std::to_string(*revision);
   std::vector<const hart::HartReplyCheck*> replies;
-  if (reading.identityReply) {
-    summary.hartRevision = FieldOf(*reading.identityReply, "HART revision");
-    replies.push_back(&*reading.identityReply);
-  }
+  if (reading.identityReply) replies.push_back(&*reading.identityReply);
   for (const hart::HartReplyCheck& reply : reading.replies) replies.push_back(&reply);
 
   for (const hart::HartReplyCheck* reply : replies) {

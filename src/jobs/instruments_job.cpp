@@ -1,6 +1,7 @@
 #include "jobs/instruments_job.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <utility>
 
@@ -16,6 +17,7 @@ namespace kv::jobs {
 namespace {
 
 constexpr int kAdditionalStatus = 48;
+constexpr std::string_view kHartRevisionField = "HART revision";  // of command 0's reply
 
 bool MoreStatus(const hart::HartReplyCheck& reply) {
   return reply.deviceStatus && (*reply.deviceStatus & hart::kMoreStatusAvailableBit) != 0;
@@ -63,7 +65,18 @@ struct Reading {
     ++channelAt;
     return startChannel();
   }
+  // Whether the instrument is known to predate the command.
+  bool tooOld(int number) const {
+    const auto since = plan.sinceRevision.find(number);
+    if (since == plan.sinceRevision.end()) return false;
+    const auto revision = HartRevisionOf(result.instruments.back());
+    return revision && *revision < since->second;
+  }
   std::optional<engine::Exchange> nextCommand() {
+    while (commandAt < commands.size() && tooOld(commands[commandAt])) {
+      ++commandAt;
+      ++stepNo;  // a step not needed
+    }
     if (commandAt >= commands.size()) return endChannel({});
     const int number = commands[commandAt++];
     const hart::UniversalCommand* command = hart::FindUniversalCommand(number);
@@ -136,6 +149,18 @@ struct Reading {
 };
 
 }  // namespace
+
+std::optional<int> HartRevisionOf(const InstrumentReading& reading) {
+  if (!reading.identityReply) return std::nullopt;
+  for (const hart::ReplyField& field : reading.identityReply->fields) {
+    int revision = 0;
+    const char* end = field.value.data() + field.value.size();
+    if (field.name == kHartRevisionField &&
+        std::from_chars(field.value.data(), end, revision).ptr == end)
+      return revision;
+  }
+  return std::nullopt;
+}
 
 InstrumentPlan InstrumentsReadPlan(std::vector<int> channels) {
   InstrumentPlan plan;

@@ -28,6 +28,9 @@ struct InstrumentPlan {
   bool moreStatus = true;    // command 48 when a reply says "more status available"
   // Instruments whose identity is known already (by channel): command 0 is not asked again.
   std::map<int, hart::HartIdentity> identities;
+  // The HART revision each command came with, where it is later than 5: an instrument whose
+  // command 0 tells an older revision is not asked it (it would answer "not implemented").
+  std::map<int, int> sinceRevision;
 };
 
 // The instrument read as "Read instruments" on the Instruments page does.
@@ -52,6 +55,9 @@ struct InstrumentsResult {
 };
 
 using InstrumentsDone = std::function<void(const InstrumentsResult&)>;
+
+// The HART revision command 0 told; none without its reply.
+std::optional<int> HartRevisionOf(const InstrumentReading& reading);
 
 // The exchanges planned for one channel whose instrument answers: progress counts these.
 int PlannedSteps(const InstrumentPlan& plan);

@@ -86,6 +86,40 @@ TEST_F(GatewayPageTest, CompareHighlightsExactlyTheDifferingCellsWhicheverCameFi
   EXPECT_EQ(page->GatewayShown->text(), "opened from changed.json, edited");
 }
 
+// The page reads the gateway, not its instruments: a file's instrument sections are listed as
+// not compared, the apply says that it does not write them, and they stay for Save.
+TEST_F(GatewayPageTest, AFilesInstrumentSectionsAreListedNotComparedAndKeptThroughAnApply) {
+  openLink(true);
+  read();
+  config::ConfigFile file;
+  file.gateway = *page->reading();
+  file.instruments[0] = SampleInstrument();
+  file.instruments[2].emplace().pvUnits = 7;
+  open(writeFile(file));
+  page->GatewayCompare->click();
+  EXPECT_TRUE(highlightedPaths().empty());
+  EXPECT_EQ(outcome(),
+            "compare: the configuration equals the last reading; 9 instrument fields not "
+            "compared: the instruments were not read");
+  const QStringList listedNow = listed();
+  ASSERT_EQ(listedNow.size(), 9) << listedNow.join('\n').toStdString();
+  EXPECT_EQ(listedNow.front(),
+            "channel 1, Instrument Tag: file \"pt-101\", not compared: the instruments were not "
+            "read");
+  EXPECT_EQ(listedNow.back(),
+            "channel 3, Instrument PV Units: file \"bar\", not compared: the instruments were "
+            "not read");
+
+  page->GatewayApply->click();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].notWritten,
+            QStringList{"the instrument sections (channels 1, 3) are not written: apply writes "
+                        "the gateway's settings only"});
+  ASSERT_TRUE(serveJob());
+  EXPECT_EQ(outcome(), "verified");
+  EXPECT_TRUE(page->configuration().instruments == file.instruments);
+}
+
 class GatewayPageApplyTest : public GatewayPageTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(GatewayPageApplyTest, ApplyConfirmsThenSendsTheEnginesFramesAndReportsVerified) {

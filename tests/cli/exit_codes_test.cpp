@@ -49,9 +49,11 @@ TEST(CliExitCode, AGatewayThatNeverAnswersEndsTheCommandWithExit4) {
 
 // A gateway that stays in "Transparent Mode" once set to it: every command that guards the working
 // mode tries the restore again, then ends with exit 5 and says that the gateway may be left
-// there, whatever else it had to tell (hart read the instrument, check found no MODBUS answer).
-TEST(CliExitCode, AWorkingModeThatCannotBePutBackEndsHartAndCheckWithExit5) {
-  const QStringList commands[] = {{"hart", "--channel", "1"}, {"check", "--channels", "1"}};
+// there, whatever else it had to tell (hart read the instrument, check found no MODBUS answer,
+// read --instruments wrote its file).
+TEST(CliExitCode, AWorkingModeThatCannotBePutBackEndsEveryGuardedCommandWithExit5) {
+  const QStringList commands[] = {
+      {"hart", "--channel", "1"}, {"check", "--channels", "1"}, {"read", "--instruments"}};
   for (const QStringList& command : commands) {
     SCOPED_TRACE(command.join(' ').toStdString());
     kv::test::SimProcess sim;
@@ -147,9 +149,9 @@ TEST(CliExitCode, HelpDocumentsTheCommandsOptionsExitCodesAndExamples) {
   const CliRun run = RunCli({"--help"});
   EXPECT_EQ(run.exitCode, 0) << Describe(run);
   for (const char* part :
-       {"read [-o FILE]", "diff FILE", "apply FILE [--rs485] [--no-verify]", "modbus [--slave N]",
-        "hart --channel N", "poll [--channels 1,3]", "check [--channels 1,3]", "--tolerance-ma MA",
-        "--serial PORT", "--tcp HOST:PORT", "--verbose", "Exit codes",
+       {"read [-o FILE] [--instruments]", "diff FILE", "apply FILE [--rs485] [--no-verify]",
+        "modbus [--slave N]", "hart --channel N", "poll [--channels 1,3]", "check [--channels 1,3]",
+        "--tolerance-ma MA", "--serial PORT", "--tcp HOST:PORT", "--verbose", "Exit codes",
         "5  the gateway's working mode may not be restored", "Examples",
         "system.slaveAddress, else 1"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;

@@ -16,9 +16,25 @@
 namespace kv::config {
 namespace {
 
+using V = QJsonValue;
+
 ConfigFile SampleFile() {
-  return {test::SampleConfig(), QDateTime(QDate(2024, 5, 1), QTime(10, 20, 30), Qt::UTC),
-          QStringLiteral("tcp 127.0.0.1:7000")};
+  ConfigFile file;
+  file.gateway = test::SampleConfig();
+  file.readAt = QDateTime(QDate(2024, 5, 1), QTime(10, 20, 30), Qt::UTC);
+  file.link = QStringLiteral("tcp 127.0.0.1:7000");
+  return file;
+}
+
+// The sample with an instrument section on channel 1, a partial one on channel 5 and an empty
+// one on channel 8.
+ConfigFile WithInstruments() {
+  ConfigFile file = SampleFile();
+  file.instruments[0] = test::SampleInstrument();
+  file.instruments[4].emplace().tag = "TT-105";
+  file.instruments[4]->pvUnits = 39;  // "other"
+  file.instruments[7].emplace();
+  return file;
 }
 
 QJsonObject Json(const ConfigFile& file) {
@@ -48,8 +64,9 @@ QJsonValue With(const QJsonValue& node, QStringList path, const std::optional<QJ
   return object;
 }
 
-QByteArray Edited(const QString& path, const std::optional<QJsonValue>& value) {
-  const QJsonValue edited = With(Json(SampleFile()), path.split('.'), value);
+QByteArray Edited(const QString& path, const std::optional<QJsonValue>& value,
+                  const ConfigFile& file = SampleFile()) {
+  const QJsonValue edited = With(Json(file), path.split('.'), value);
   return QJsonDocument(edited.toObject()).toJson();
 }
 
@@ -89,12 +106,13 @@ void ExpectSame(const ConfigFile& loaded, const ConfigFile& written) {
   EXPECT_EQ(loaded.gateway.version, written.gateway.version);
   EXPECT_EQ(loaded.readAt, written.readAt);
   EXPECT_EQ(loaded.link, written.link);
+  EXPECT_TRUE(loaded.instruments == written.instruments);
 }
 
 TEST(ConfigFile, ShowsTheGatewaysNamesAndValues) {
   const QJsonObject json = Json(SampleFile());
   EXPECT_EQ(json["format"], "kv730r-gateway");
-  EXPECT_EQ(json["version"], 2);
+  EXPECT_EQ(json["version"], 3);
   EXPECT_EQ(json["readAt"], "2024-05-01T10:20:30Z");
   EXPECT_EQ(json["link"], "tcp 127.0.0.1:7000");
   EXPECT_EQ(json["gatewayVersion"], "KV730-R 1.0");
@@ -170,7 +188,8 @@ TEST(ConfigFile, LoadsWhatItWrote) {
   } cases[] = {{"every setting known", SampleFile()},
                {"some settings unknown", partly},
                {"nothing known", ConfigFile{}},
-               {"a read command of fourteen bytes", fourteen}};
+               {"a read command of fourteen bytes", fourteen},
+               {"instrument sections", WithInstruments()}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const LoadResult loaded = LoadConfigFile(WriteConfigFile(c.file));
@@ -238,7 +257,6 @@ TEST(ConfigFile, SavesAndReadsThroughAPath) {
 }
 
 TEST(ConfigFile, EveryLoadErrorNamesTheSettingAndWhatIsWrong) {
-  using V = QJsonValue;
   const std::optional<QJsonValue> removed;
   const V null(V::Null);
   QJsonArray seven = Json(SampleFile())["channels"].toArray();
@@ -258,10 +276,10 @@ TEST(ConfigFile, EveryLoadErrorNamesTheSettingAndWhatIsWrong) {
       {Edited("format", "kv730r-config"), "format: \"kv730r-config\" is not \"kv730r-gateway\""},
       {Edited("format", null), "format: null is not \"kv730r-gateway\""},
       {Edited("version", removed), "version: missing"},
-      {Edited("version", 3), "version: 3 is not one of 1..2, the versions this program reads"},
-      {Edited("version", 0), "version: 0 is not one of 1..2, the versions this program reads"},
+      {Edited("version", 4), "version: 4 is not one of 1..3, the versions this program reads"},
+      {Edited("version", 0), "version: 0 is not one of 1..3, the versions this program reads"},
       {Edited("version", "2"),
-       "version: \"2\" is not one of 1..2, the versions this program reads"},
+       "version: \"2\" is not one of 1..3, the versions this program reads"},
       {Edited("readAt", "yesterday"),
        "readAt: \"yesterday\" is not a date and time like \"2024-05-01T10:20:30Z\""},
       {Edited("readAt", removed), "readAt: missing (null stands for unknown)"},
@@ -385,6 +403,133 @@ TEST(ConfigFile, EveryLoadErrorNamesTheSettingAndWhatIsWrong) {
       {Edited("channels.2.customMeter.readCommand2", removed),
        "channel 3, Read Meter Command 2 (channels[2].customMeter.readCommand2): missing (null "
        "stands for unknown)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    const LoadResult loaded = LoadConfigFile(c.json);
+    EXPECT_EQ(loaded.error, c.message);
+    EXPECT_FALSE(loaded.file.has_value());
+  }
+}
+
+TEST(ConfigFile, AnInstrumentSectionStandsInItsChannelWithTheUnitsByName) {
+  const QJsonArray channels = Json(WithInstruments())["channels"].toArray();
+  const QJsonObject first = channels[0]["instrument"].toObject();
+  EXPECT_EQ(first["tag"], "pt-101");
+  EXPECT_EQ(first["descriptor"], "FEED PRESSURE   ");
+  EXPECT_EQ(first["longTag"], "PT-101 Zulauf, Pumpe 1 (Ø 50)");
+  EXPECT_EQ(first["finalAssembly"], 12345);
+  EXPECT_EQ(first["units"], "bar");
+  EXPECT_EQ(first["range"], (QJsonArray{0, 16}));
+  EXPECT_EQ(first["damping"], 0.1);  // the single's shortest text, not 0.100000001
+  // A unit the table lacks by its code; a field not set is left out, and so is a section.
+  const QJsonObject fifth = channels[4]["instrument"].toObject();
+  EXPECT_EQ(fifth["units"], 39);
+  EXPECT_EQ(fifth.keys(), (QStringList{"tag", "units"}));
+  EXPECT_EQ(channels[7]["instrument"], QJsonObject());
+  EXPECT_FALSE(channels[1].toObject().contains("instrument"));
+}
+
+TEST(ConfigFile, AnInstrumentSectionTakesUnitCodesAndNullForAFieldLeftOut) {
+  const QJsonObject typed{{"tag", "ft-7  "},
+                          {"units", 7},
+                          {"range", QJsonArray{16, -1.5}},
+                          {"damping", 0},
+                          {"message", V(V::Null)}};
+  const LoadResult loaded = LoadConfigFile(Edited("channels.2.instrument", typed));
+  ASSERT_TRUE(loaded.file) << loaded.error.toStdString();
+  jobs::InstrumentSettings expected;
+  expected.tag = "ft-7  ";
+  expected.pvUnits = 7;
+  expected.range = jobs::PvRange{16, -1.5};
+  expected.damping = 0;
+  EXPECT_TRUE(loaded.file->instruments[2] == expected);
+  const LoadResult none = LoadConfigFile(Edited("channels.2.instrument", V(V::Null)));
+  ASSERT_TRUE(none.file) << none.error.toStdString();
+  EXPECT_FALSE(none.file->instruments[2]);
+}
+
+// Files written before the instrument sections load as they always did.
+TEST(ConfigFile, AFileOfVersionTwoLoadsWithoutInstrumentSectionsAndRefusesOne) {
+  const LoadResult loaded = LoadConfigFile(Edited("version", 2));
+  ASSERT_TRUE(loaded.file) << loaded.error.toStdString();
+  ExpectSame(*loaded.file, SampleFile());
+  const LoadResult refused = LoadConfigFile(
+      QJsonDocument(With(Json(WithInstruments()), {"version"}, 2).toObject()).toJson());
+  EXPECT_EQ(refused.error,
+            "channel 1, Instrument (channels[0].instrument): instrument sections came with "
+            "version 3; this file is of version 2");
+}
+
+TEST(ConfigFile, EveryInstrumentFieldAtFaultIsNamed) {
+  const auto edited = [](const QString& field, const std::optional<QJsonValue>& value) {
+    return Edited("channels.0.instrument." + field, value, WithInstruments());
+  };
+  const QString packed =
+      "which packed ASCII has not (capitals, digits, blanks and "
+      "!\"#$%&'()*+,-./:;<=>?@[\\]^_)";
+  const struct {
+    QByteArray json;
+    QString message;
+  } cases[] = {
+      {Edited("channels.0.instrument", 5),
+       "channel 1, Instrument (channels[0].instrument): 5 is not an object or null"},
+      {edited("tag", "PT-101-AB"),
+       "channel 1, Instrument Tag (channels[0].instrument.tag): \"PT-101-AB\" has 9 characters, "
+       "more than the 8 the instrument keeps"},
+      {edited("tag", "PT~101"),
+       "channel 1, Instrument Tag (channels[0].instrument.tag): \"PT~101\" holds \"~\", " + packed},
+      {edited("tag", 101),
+       "channel 1, Instrument Tag (channels[0].instrument.tag): 101 is not a text"},
+      {edited("descriptor", "FEED PRESSURE P-1"),
+       "channel 1, Instrument Descriptor (channels[0].instrument.descriptor): \"FEED PRESSURE "
+       "P-1\" has 17 characters, more than the 16 the instrument keeps"},
+      {edited("message", "Pumpe 1, Zulauf Ø 50"),
+       "channel 1, Instrument Message (channels[0].instrument.message): \"Pumpe 1, Zulauf Ø 50\" "
+       "holds \"Ø\", " +
+           packed},
+      {edited("longTag", QString(33, 'x')),
+       "channel 1, Instrument Long Tag (channels[0].instrument.longTag): \"" + QString(33, 'x') +
+           "\" has 33 characters, more than the 32 the instrument keeps"},
+      {edited("longTag", "PT-101 5 €"),
+       "channel 1, Instrument Long Tag (channels[0].instrument.longTag): \"PT-101 5 €\" holds "
+       "\"€\", which ISO Latin-1 text has not"},
+      {edited("finalAssembly", 16777216),
+       "channel 1, Instrument Final Assembly Number (channels[0].instrument.finalAssembly): "
+       "16777216 is not one of 0..16777215"},
+      {edited("finalAssembly", -1),
+       "channel 1, Instrument Final Assembly Number (channels[0].instrument.finalAssembly): -1 is "
+       "not one of 0..16777215"},
+      {edited("finalAssembly", "12345"),
+       "channel 1, Instrument Final Assembly Number (channels[0].instrument.finalAssembly): "
+       "\"12345\" is not a whole number"},
+      {edited("units", "bars"),
+       "channel 1, Instrument PV Units (channels[0].instrument.units): \"bars\" is neither a unit "
+       "of the HART unit table, such as \"bar\", \"KPa\" or \"%\", nor a unit code 0..255"},
+      {edited("units", 256),
+       "channel 1, Instrument PV Units (channels[0].instrument.units): 256 is neither a unit of "
+       "the HART unit table, such as \"bar\", \"KPa\" or \"%\", nor a unit code 0..255"},
+      {edited("range", QJsonArray{0}),
+       "channel 1, Instrument Range (channels[0].instrument.range): a list is not two numbers, "
+       "[lower, upper], the PV at 4 and 20 mA"},
+      {edited("range", QJsonArray{0, "16"}),
+       "channel 1, Instrument Range (channels[0].instrument.range): a list is not two numbers, "
+       "[lower, upper], the PV at 4 and 20 mA"},
+      {edited("range", QJsonArray{0, 1e39}),
+       "channel 1, Instrument Range (channels[0].instrument.range): a list is not two numbers, "
+       "[lower, upper], the PV at 4 and 20 mA"},
+      {edited("range", 16),
+       "channel 1, Instrument Range (channels[0].instrument.range): 16 is not two numbers, "
+       "[lower, upper], the PV at 4 and 20 mA"},
+      {edited("range", QJsonArray{5, 5}),
+       "channel 1, Instrument Range (channels[0].instrument.range): [5, 5] has no span"},
+      {edited("damping", -0.5),
+       "channel 1, Instrument Damping (s) (channels[0].instrument.damping): -0.5 is not a time in "
+       "seconds, 0 or more"},
+      {edited("damping", "0.5"),
+       "channel 1, Instrument Damping (s) (channels[0].instrument.damping): \"0.5\" is not a time "
+       "in seconds, 0 or more"},
+      {edited("serialNumber", 310101), "channels[0].instrument.serialNumber: no such setting"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message.toStdString());

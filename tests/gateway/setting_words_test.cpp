@@ -23,6 +23,8 @@ TEST(PathWords, ChannelsCountFromOneAndSettingsTakeThePagesWords) {
       {"channels[5].customMeter", "channel 6, Custom Meter"},
       {"system.rs485Parity", "RS485 Parity"},
       {"system.pollingInterval", "Meter Polling Interval (x10 ms)"},
+      {"channels[0].instrument.tag", "channel 1, Instrument Tag"},
+      {"channels[7].instrument.finalAssembly", "channel 8, Instrument Final Assembly Number"},
       // Outside the settings, or not a path the layout makes: as it stands.
       {"system", "system"},
       {"version", "version"},

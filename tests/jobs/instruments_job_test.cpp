@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "gateway/channel_frames.h"
@@ -149,6 +150,33 @@ TEST(InstrumentsJob, ACommandAskedForGoesOutWithItsDataAndWithout48WhenNotWanted
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->instruments[0].status.words,
             "channel 3 HART command 9: the request data do not fit the command");
+}
+
+// Command 20 came with HART 6: the HART 5 instrument of the rig is not asked it; one whose
+// revision is not known (command 0 not asked) is.
+TEST(InstrumentsJob, ACommandNewerThanTheInstrumentsRevisionIsNotAsked) {
+  InstrumentPlan plan;
+  plan.channels = {2};
+  plan.commands = {13, 20, 15};
+  plan.moreStatus = false;
+  plan.sinceRevision = {{20, 6}};
+  Rig rig;
+  const auto result = rig.run(plan);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(HartRevisionOf(result->instruments.at(0)), 5);
+  EXPECT_TRUE(result->instruments[0].status.done()) << result->instruments[0].status.words;
+  EXPECT_EQ(rig.wire.framesSent(),
+            (std::vector<std::string>{"QQQ#QX#", "QQS#MD:0#", gw::TransparentChannelFrame(2),
+                                      hart::Command0Frame(kPreambles, true), Request(13),
+                                      Request(15), "QQS#MD:1#"}));
+
+  Rig known;
+  plan.identities = {{2, kIdentity}};
+  const auto asked = known.run(plan);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(HartRevisionOf(asked->instruments.at(0)), std::nullopt);
+  const auto sent = known.wire.framesSent();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), Request(20)), 2);  // unanswered: asked twice
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gateway/gateway_config.h"
+#include "jobs/instrument_settings.h"
 
 namespace kv::test {
 
@@ -35,6 +36,19 @@ inline gw::GatewayConfig SampleConfig() {
   custom.readCommands = {
       {{true, std::string("\x01\x03\x00", 3)}, {false, std::string("\x21\x02\x00\x01", 4)}}};
   return config;
+}
+
+// An instrument with every setting known, in the form a technician types it: the tag in
+// lower case, the descriptor with blanks after it.
+inline jobs::InstrumentSettings SampleInstrument() {
+  return {.tag = "pt-101",
+          .descriptor = "FEED PRESSURE   ",
+          .message = "PUMP 1, GAUGE 0-16 BAR",
+          .longTag = "PT-101 Zulauf, Pumpe 1 (Ø 50)",
+          .finalAssembly = 12345,
+          .pvUnits = 7,  // bar
+          .range = jobs::PvRange{0, 16},
+          .damping = 0.1f};
 }
 
 // The replies of the sample gateway to the system query and the channel queries, as the

@@ -18,6 +18,7 @@
 #include "gateway/config_compare.h"
 #include "gateway/config_frames.h"
 #include "gateway/setting_words.h"
+#include "jobs/instrument_compare.h"
 
 namespace {
 
@@ -44,6 +45,24 @@ QTableView* SettingsView(const char* name, SettingTableModel* model, QWidget* pa
 }
 
 QString FileWords(const QString& path) { return QFileInfo(path).fileName(); }
+
+const QString kInstrumentsNotRead = QStringLiteral("the instruments were not read");
+
+// Each field the file's instrument sections set: "channel 1, Instrument Tag: file \"PT-101\",
+// not compared: the instruments were not read".
+QStringList InstrumentFieldLines(const kv::config::ConfigFile& file) {
+  QStringList lines;
+  for (const int c : kv::config::ChannelsWithInstruments(file)) {
+    const auto channel = static_cast<std::size_t>(c);
+    for (const kv::jobs::InstrumentField& f :
+         kv::jobs::InstrumentFields(channel, *file.instruments[channel])) {
+      if (!f.words) continue;
+      lines << QString::fromStdString(kv::gw::PathWords(f.path) + ": file " + *f.words) +
+                   QStringLiteral(", not compared: ") + kInstrumentsNotRead;
+    }
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -384,6 +403,8 @@ void GatewayPage::GatewayApplyClick() {
   question.frames = static_cast<int>(plan.frames.size());
   for (const kv::gw::SkippedFrame& skipped : plan.skipped)
     question.notWritten << QString::fromStdString(kv::gw::Describe(skipped));
+  if (const std::string sections = kv::config::SectionsNotWrittenWords(file_); !sections.empty())
+    question.notWritten << QString::fromStdString(sections);
   question.rs485 = Rs485Words(file_.gateway.system);
   question.serial = form_.SerialSelected();
   if (question.frames == 0 && !question.rs485) {
@@ -423,9 +444,14 @@ void GatewayPage::applied(const ApplyOutcome& outcome) {
   }
   if (outcome.verified && outcome.readBack) {
     // The gateway as it now stands, RS485 settings left alone and settings the configuration
-    // did not know included: what a report of the job has to show.
+    // did not know included: what a report of the job has to show. The instrument sections,
+    // which the apply did not write, stay for Save.
+    kv::config::ConfigFile standing = file_;
+    standing.gateway = *outcome.readBack;
+    standing.readAt = appliedAt_;
+    standing.link = readLink_;
     replaceConfiguration(
-        {*outcome.readBack, appliedAt_, readLink_}, Source::Reading,
+        standing, Source::Reading,
         QStringLiteral("applied to the gateway and verified at %1").arg(timeOfDay(appliedAt_)));
   } else {
     // What did not take is shown where it stands.
@@ -483,14 +509,23 @@ void GatewayPage::GatewayCompareClick() {
   highlight(differences);
   QStringList lines;
   for (const kv::gw::Difference& d : differences) lines << QString::fromStdString(d.text);
-  setOutcome(differences.empty()
-                 ? QStringLiteral("compare: the configuration equals the last reading")
-                 : QStringLiteral("compare: %1 setting%2 differ%3 from the last reading (at %4)")
-                       .arg(differences.size())
-                       .arg(differences.size() == 1 ? "" : "s")
-                       .arg(differences.size() == 1 ? "s" : "")
-                       .arg(timeOfDay(readAt_)),
-             lines);
+  QString words =
+      differences.empty()
+          ? QStringLiteral("compare: the configuration equals the last reading")
+          : QStringLiteral("compare: %1 setting%2 differ%3 from the last reading (at %4)")
+                .arg(differences.size())
+                .arg(differences.size() == 1 ? "" : "s")
+                .arg(differences.size() == 1 ? "s" : "")
+                .arg(timeOfDay(readAt_));
+  // The page reads the gateway, not its instruments: a section's fields are shown, not judged.
+  const QStringList notCompared = InstrumentFieldLines(file_);
+  if (!notCompared.isEmpty()) {
+    words += QStringLiteral("; %1 instrument field%2 not compared: %3")
+                 .arg(notCompared.size())
+                 .arg(notCompared.size() == 1 ? "" : "s")
+                 .arg(kInstrumentsNotRead);
+  }
+  setOutcome(words, lines + notCompared);
 }
 
 void GatewayPage::GatewayReportClick() {
