@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QScrollBar>
 
 #include "app/gateway_page_fixture.h"
 #include "app/widgets/lazy_page.h"
@@ -79,6 +81,11 @@ TEST_F(FormTest, TheInstrumentsPageFollowsMonitorAndIsBuiltWhenFirstShown) {
   form->PageControl1->setCurrentIndex(8);
   EXPECT_TRUE(form->InstrumentsTab->built());
   EXPECT_TRUE(form->Instruments()->isVisible());
+  // At the window's own size all eight channels are in sight without scrolling.
+  QApplication::processEvents();
+  const QTableWidget* table = form->Instruments()->InstrumentsTable;
+  EXPECT_EQ(table->verticalScrollBar()->maximum(), 0);
+  EXPECT_GE(table->viewport()->height(), table->rowViewportPosition(7) + table->rowHeight(7));
 }
 
 struct Start {

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -79,6 +80,12 @@ InstrumentsPage::InstrumentsPage(InstrumentsSources sources, char decimalSeparat
   for (int column : {kCheckVerdict, kCheckValue, kCheckHart, kCheckModbus, kCheckDifference})
     header->moveSection(header->visualIndex(column), visual++);
   InstrumentsTable->resizeColumnsToContents();
+  // Every channel in sight without scrolling: eight rows are what the page is about.
+  InstrumentsTable->setMinimumHeight(InstrumentsTable->horizontalHeader()->sizeHint().height() +
+                                     kv::gw::kChannelCount *
+                                         InstrumentsTable->verticalHeader()->defaultSectionSize() +
+                                     InstrumentsTable->horizontalScrollBar()->sizeHint().height() +
+                                     2 * InstrumentsTable->frameWidth());
 
   Check = new LoopCheckBar;
   Command = new CommandPanel;
@@ -92,6 +99,7 @@ InstrumentsPage::InstrumentsPage(InstrumentsSources sources, char decimalSeparat
   split->addWidget(Command);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
+  split->setChildrenCollapsible(false);
   layout->addWidget(split, 1);
 
   connect(InstrumentsRead, &QPushButton::clicked, this, [this] { read(); });
