@@ -112,10 +112,9 @@ void WinSerialLink::open(const SerialSettings& settings) {
   const std::string path = SerialDevicePath(settings.portName);
   if (path.empty()) throw CommsError("Error opening serial port", "no device");
 
-  auto port = std::make_unique<Port>();
-  port->handle = ::CreateFileW(DeviceName(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-  if (port->handle == INVALID_HANDLE_VALUE) {
+  const HANDLE handle = ::CreateFileW(DeviceName(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     // Windows denies a port that another program holds open.
     throw CommsError("Error opening serial port", SystemErrorText(error),
@@ -123,12 +122,12 @@ void WinSerialLink::open(const SerialSettings& settings) {
   }
   const auto fail = [&](const char* text) {
     const DWORD error = ::GetLastError();
-    ::CloseHandle(port->handle);
+    ::CloseHandle(handle);
     throw CommsError(text, SystemErrorText(error));
   };
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
-  if (!::GetCommState(port->handle, &dcb)) fail("File handle is not a comm handle ");
+  if (!::GetCommState(handle, &dcb)) fail("File handle is not a comm handle ");
   dcb.BaudRate = static_cast<DWORD>(settings.baudRate);
   dcb.ByteSize = 8;
   dcb.StopBits = ONESTOPBIT;
@@ -148,9 +147,15 @@ void WinSerialLink::open(const SerialSettings& settings) {
   dcb.fAbortOnError = FALSE;  // a framing or parity error leaves the bytes readable
   dcb.XonChar = 0x11;
   dcb.XoffChar = 0x13;
-  if (!::SetCommState(port->handle, &dcb)) fail("Error opening serial port");
-  if (!SetTimeouts(port->handle, kWaitForAByte)) fail("Error opening serial port");
+  if (!::SetCommState(handle, &dcb)) fail("Error opening serial port");
+  if (!SetTimeouts(handle, kWaitForAByte)) fail("Error opening serial port");
+  adopt(handle, path);
+}
 
+void WinSerialLink::adopt(void* handle, const std::string& name) {
+  if (port_) throw CommsError("This serial port already opened");
+  auto port = std::make_unique<Port>();
+  port->handle = handle;
   port->readDone = std::make_unique<QWinEventNotifier>(port->readOv.hEvent);
   port->writeDone = std::make_unique<QWinEventNotifier>(port->writeOv.hEvent);
   QObject::connect(port->readDone.get(), &QWinEventNotifier::activated, &port->context,
@@ -158,7 +163,7 @@ void WinSerialLink::open(const SerialSettings& settings) {
   QObject::connect(port->writeDone.get(), &QWinEventNotifier::activated, &port->context,
                    [this] { writeDone(); });
   port_ = std::move(port);
-  portName_ = path;
+  portName_ = name;
   ++session_;
   losing_ = false;
   chunker_.reset();

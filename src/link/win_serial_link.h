@@ -24,6 +24,10 @@ class WinSerialLink : public SerialLink {
   WinSerialLink& operator=(const WinSerialLink&) = delete;
 
   void open(const SerialSettings& settings) override;
+  // Takes a handle opened for overlapped reads and writes (a port set up elsewhere, a named
+  // pipe) as the open port, named `name` in the log; the link closes it. A port already open
+  // throws as open() does, and the handle stays the caller's.
+  void adopt(void* handle, const std::string& name);
   void close() override;
   bool isOpen() const override;
   bool write(const std::string& bytes) override;
