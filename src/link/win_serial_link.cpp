@@ -40,9 +40,13 @@ std::wstring DeviceName(const std::string& portName) {
   return L"\\\\.\\" + name;
 }
 
-bool IsLoss(DWORD error) {
-  // A cancelled read belongs to a close; everything else that ends a read ends the port.
-  return error != ERROR_OPERATION_ABORTED;
+// Why an overlapped operation that failed outside close() ends the port. A cancel there came
+// from elsewhere (a purge, the end of the thread that started it), and a read cancelled so is
+// never started again: the port is as good as lost.
+std::string LossReason(const char* what, DWORD error) {
+  if (error == ERROR_OPERATION_ABORTED)
+    return std::string(what) + " was cancelled (" + SystemErrorText(error) + ")";
+  return "the device is no longer available (" + SystemErrorText(error) + ")";
 }
 
 }  // namespace
@@ -214,23 +218,26 @@ void WinSerialLink::startWrite() {
   port.writeInFlight = true;  // done or not, the event tells: it is set when the write is over
 }
 
-std::optional<unsigned long> WinSerialLink::finished(OVERLAPPED& operation, bool& inFlight) {
+std::optional<unsigned long> WinSerialLink::finished(OVERLAPPED& operation, bool& inFlight,
+                                                     const char* what) {
   DWORD count = 0;
-  if (::GetOverlappedResult(port_->handle, &operation, &count, FALSE)) {
-    inFlight = false;
-    return count;
-  }
-  const DWORD error = ::GetLastError();
+  const bool done = ::GetOverlappedResult(port_->handle, &operation, &count, FALSE);
+  const DWORD error = done ? ERROR_SUCCESS : ::GetLastError();
   if (error == ERROR_IO_INCOMPLETE) return std::nullopt;
   inFlight = false;
-  if (IsLoss(error)) fail("the device is no longer available (" + SystemErrorText(error) + ")");
+  // The event is manual-reset: left signalled, its notifier would fire again at once, and
+  // again, until the next operation of its kind starts.
+  ::ResetEvent(operation.hEvent);
+  if (done) return count;
+  fail(LossReason(what, error));
   return std::nullopt;
 }
 
 void WinSerialLink::writeDone() {
   if (!port_ || !port_->writeInFlight) return;
   Port& port = *port_;
-  const std::optional<unsigned long> written = finished(port.writeOv, port.writeInFlight);
+  const std::optional<unsigned long> written =
+      finished(port.writeOv, port.writeInFlight, "writing to the device");
   if (!written) return;
   if (*written < port.writing.size()) port.queued.insert(0, port.writing.substr(*written));
   if (!port.queued.empty()) startWrite();
@@ -250,7 +257,8 @@ void WinSerialLink::startRead() {
 void WinSerialLink::readDone() {
   if (!port_ || !port_->reading) return;
   Port& port = *port_;
-  const std::optional<unsigned long> count = finished(port.readOv, port.reading);
+  const std::optional<unsigned long> count =
+      finished(port.readOv, port.reading, "reading from the device");
   if (!count) return;
   if (*count > 0) {
     const std::string bytes = port.firstByte + port.takeWhatIsThere();

@@ -38,8 +38,10 @@ class WinSerialLink : public SerialLink {
   struct Port;  // the handle and its overlapped operations, away from <windows.h>
 
   // The bytes an overlapped operation moved once it is over; nothing while it is under way or
-  // when it failed (a failure other than a cancel loses the port).
-  std::optional<unsigned long> finished(::_OVERLAPPED& operation, bool& inFlight);
+  // when it failed. Any failure, a cancel included, loses the port: close() settles its own
+  // cancels without coming here. `what` ("reading from the device") names the operation in the
+  // reason.
+  std::optional<unsigned long> finished(::_OVERLAPPED& operation, bool& inFlight, const char* what);
   void startRead();
   void readDone();
   void startWrite();
