@@ -40,9 +40,13 @@ std::wstring DeviceName(const std::string& portName) {
   return L"\\\\.\\" + name;
 }
 
-bool IsLoss(DWORD error) {
-  // A cancelled read belongs to a close; everything else that ends a read ends the port.
-  return error != ERROR_OPERATION_ABORTED;
+// Why an overlapped operation that failed outside close() ends the port. A cancel there came
+// from elsewhere (a purge, the end of the thread that started it), and a read cancelled so is
+// never started again: the port is as good as lost.
+std::string LossReason(const char* what, DWORD error) {
+  if (error == ERROR_OPERATION_ABORTED)
+    return std::string(what) + " was cancelled (" + SystemErrorText(error) + ")";
+  return "the device is no longer available (" + SystemErrorText(error) + ")";
 }
 
 }  // namespace
@@ -112,10 +116,9 @@ void WinSerialLink::open(const SerialSettings& settings) {
   const std::string path = SerialDevicePath(settings.portName);
   if (path.empty()) throw CommsError("Error opening serial port", "no device");
 
-  auto port = std::make_unique<Port>();
-  port->handle = ::CreateFileW(DeviceName(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-  if (port->handle == INVALID_HANDLE_VALUE) {
+  const HANDLE handle = ::CreateFileW(DeviceName(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     // Windows denies a port that another program holds open.
     throw CommsError("Error opening serial port", SystemErrorText(error),
@@ -123,12 +126,12 @@ void WinSerialLink::open(const SerialSettings& settings) {
   }
   const auto fail = [&](const char* text) {
     const DWORD error = ::GetLastError();
-    ::CloseHandle(port->handle);
+    ::CloseHandle(handle);
     throw CommsError(text, SystemErrorText(error));
   };
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
-  if (!::GetCommState(port->handle, &dcb)) fail("File handle is not a comm handle ");
+  if (!::GetCommState(handle, &dcb)) fail("File handle is not a comm handle ");
   dcb.BaudRate = static_cast<DWORD>(settings.baudRate);
   dcb.ByteSize = 8;
   dcb.StopBits = ONESTOPBIT;
@@ -148,9 +151,15 @@ void WinSerialLink::open(const SerialSettings& settings) {
   dcb.fAbortOnError = FALSE;  // a framing or parity error leaves the bytes readable
   dcb.XonChar = 0x11;
   dcb.XoffChar = 0x13;
-  if (!::SetCommState(port->handle, &dcb)) fail("Error opening serial port");
-  if (!SetTimeouts(port->handle, kWaitForAByte)) fail("Error opening serial port");
+  if (!::SetCommState(handle, &dcb)) fail("Error opening serial port");
+  if (!SetTimeouts(handle, kWaitForAByte)) fail("Error opening serial port");
+  adopt(handle, path);
+}
 
+void WinSerialLink::adopt(void* handle, const std::string& name) {
+  if (port_) throw CommsError("This serial port already opened");
+  auto port = std::make_unique<Port>();
+  port->handle = handle;
   port->readDone = std::make_unique<QWinEventNotifier>(port->readOv.hEvent);
   port->writeDone = std::make_unique<QWinEventNotifier>(port->writeOv.hEvent);
   QObject::connect(port->readDone.get(), &QWinEventNotifier::activated, &port->context,
@@ -158,7 +167,7 @@ void WinSerialLink::open(const SerialSettings& settings) {
   QObject::connect(port->writeDone.get(), &QWinEventNotifier::activated, &port->context,
                    [this] { writeDone(); });
   port_ = std::move(port);
-  portName_ = path;
+  portName_ = name;
   ++session_;
   losing_ = false;
   chunker_.reset();
@@ -209,23 +218,26 @@ void WinSerialLink::startWrite() {
   port.writeInFlight = true;  // done or not, the event tells: it is set when the write is over
 }
 
-std::optional<unsigned long> WinSerialLink::finished(OVERLAPPED& operation, bool& inFlight) {
+std::optional<unsigned long> WinSerialLink::finished(OVERLAPPED& operation, bool& inFlight,
+                                                     const char* what) {
   DWORD count = 0;
-  if (::GetOverlappedResult(port_->handle, &operation, &count, FALSE)) {
-    inFlight = false;
-    return count;
-  }
-  const DWORD error = ::GetLastError();
+  const bool done = ::GetOverlappedResult(port_->handle, &operation, &count, FALSE);
+  const DWORD error = done ? ERROR_SUCCESS : ::GetLastError();
   if (error == ERROR_IO_INCOMPLETE) return std::nullopt;
   inFlight = false;
-  if (IsLoss(error)) fail("the device is no longer available (" + SystemErrorText(error) + ")");
+  // The event is manual-reset: left signalled, its notifier would fire again at once, and
+  // again, until the next operation of its kind starts.
+  ::ResetEvent(operation.hEvent);
+  if (done) return count;
+  fail(LossReason(what, error));
   return std::nullopt;
 }
 
 void WinSerialLink::writeDone() {
   if (!port_ || !port_->writeInFlight) return;
   Port& port = *port_;
-  const std::optional<unsigned long> written = finished(port.writeOv, port.writeInFlight);
+  const std::optional<unsigned long> written =
+      finished(port.writeOv, port.writeInFlight, "writing to the device");
   if (!written) return;
   if (*written < port.writing.size()) port.queued.insert(0, port.writing.substr(*written));
   if (!port.queued.empty()) startWrite();
@@ -245,7 +257,8 @@ void WinSerialLink::startRead() {
 void WinSerialLink::readDone() {
   if (!port_ || !port_->reading) return;
   Port& port = *port_;
-  const std::optional<unsigned long> count = finished(port.readOv, port.reading);
+  const std::optional<unsigned long> count =
+      finished(port.readOv, port.reading, "reading from the device");
   if (!count) return;
   if (*count > 0) {
     const std::string bytes = port.firstByte + port.takeWhatIsThere();

@@ -24,6 +24,10 @@ class WinSerialLink : public SerialLink {
   WinSerialLink& operator=(const WinSerialLink&) = delete;
 
   void open(const SerialSettings& settings) override;
+  // Takes a handle opened for overlapped reads and writes (a port set up elsewhere, a named
+  // pipe) as the open port, named `name` in the log; the link closes it. A port already open
+  // throws as open() does, and the handle stays the caller's.
+  void adopt(void* handle, const std::string& name);
   void close() override;
   bool isOpen() const override;
   bool write(const std::string& bytes) override;
@@ -34,8 +38,10 @@ class WinSerialLink : public SerialLink {
   struct Port;  // the handle and its overlapped operations, away from <windows.h>
 
   // The bytes an overlapped operation moved once it is over; nothing while it is under way or
-  // when it failed (a failure other than a cancel loses the port).
-  std::optional<unsigned long> finished(::_OVERLAPPED& operation, bool& inFlight);
+  // when it failed. Any failure, a cancel included, loses the port: close() settles its own
+  // cancels without coming here. `what` ("reading from the device") names the operation in the
+  // reason.
+  std::optional<unsigned long> finished(::_OVERLAPPED& operation, bool& inFlight, const char* what);
   void startRead();
   void readDone();
   void startWrite();
