@@ -260,7 +260,10 @@ class Parser {
       o.hartCommands.clear();
       for (const QString& item : parser_.value("command").split(',')) {
         const auto number = Number(item.trimmed(), 0, 255);
-        if (!number || (*number != 0 && !hart::FindUniversalCommand(*number)))
+        const hart::UniversalCommand* command =
+            number ? hart::FindUniversalCommand(*number) : nullptr;
+        // A read changes nothing in the instrument.
+        if (!number || (*number != 0 && (!command || command->changesInstrument)))
           return "--command takes HART commands of " + UniversalCommandList() + ", not \"" + item +
                  "\"";
         // Command 0 comes first always: it teaches the address the others go to.
@@ -278,7 +281,7 @@ class Parser {
   static QString UniversalCommandList() {
     QStringList numbers = {"0"};
     for (const hart::UniversalCommand& c : hart::UniversalCommands())
-      numbers << QString::number(c.number);
+      if (!c.changesInstrument) numbers << QString::number(c.number);
     return numbers.join(',');
   }
 

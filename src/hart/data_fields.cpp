@@ -50,6 +50,12 @@ std::optional<UnitValue> DataFields::TakeUnitValue(std::string_view name) {
   return value;
 }
 
+std::optional<std::uint8_t> DataFields::TakeUnitCode(std::string_view name) {
+  const auto code = TakeByte(name);
+  if (code) Add(name, UnitCodeWords(*code));
+  return code;
+}
+
 std::optional<std::uint8_t> DataFields::NextByte() const {
   if (Left() == 0) return std::nullopt;
   return ByteAt(data_, at_);
@@ -70,6 +76,18 @@ void DataFields::Finish() { reply_.extraBytes = Left(); }
 std::string UnitWordsOf(const UnitValue& value) {
   if (value.notUsed) return "(unit " + std::to_string(value.unitCode) + ")";
   return UnitCodeWords(value.unitCode);
+}
+
+std::string UnitWordsOf(const std::optional<std::uint8_t>& code) {
+  return code ? UnitCodeWords(*code) : std::string();
+}
+
+RangeValues TakeRangeValues(DataFields& data) {
+  RangeValues range;
+  range.unitCode = data.TakeUnitCode("Range values unit");
+  range.upper = data.TakeSingle("Upper range value", UnitWordsOf(range.unitCode));
+  range.lower = data.TakeSingle("Lower range value", UnitWordsOf(range.unitCode));
+  return range;
 }
 
 }  // namespace kv::hart

@@ -29,6 +29,8 @@ class DataFields {
   std::optional<float> TakeSingle(std::string_view name, std::string unit);
   // A unit code and a single (5 bytes): adds the field `name`, the unit in words.
   std::optional<UnitValue> TakeUnitValue(std::string_view name);
+  // A unit code alone: adds the field `name` with the unit in words.
+  std::optional<std::uint8_t> TakeUnitCode(std::string_view name);
 
   void Add(std::string_view name, std::string value, std::string unit = {});
   void Missing(std::string_view name);
@@ -52,5 +54,10 @@ class DataFields {
 
 // The unit of a value the instrument may send as "not used": then only the code is shown.
 std::string UnitWordsOf(const UnitValue& value);
+// The unit in words; empty when its code did not arrive.
+std::string UnitWordsOf(const std::optional<std::uint8_t>& code);
+
+// The range of commands 15 and 35: its units code, the upper and the lower range value.
+RangeValues TakeRangeValues(DataFields& data);
 
 }  // namespace kv::hart

@@ -1,23 +1,18 @@
-// Replies that carry the device's settings and texts: commands 7, 8, 12, 13, 14, 15, 16, 20.
+// Replies that carry the device's settings and texts: commands 7, 8, 12, 13, 14, 15, 16, 20,
+// and the writes that answer with what they stored (17, 18, 19, 22).
 #include <array>
 #include <cstdio>
 
 #include "codec/big_endian.h"
 #include "codec/hex_display.h"
 #include "hart/code_words.h"
+#include "hart/field_sizes.h"
 #include "hart/latin1_text.h"
 #include "hart/packed_ascii.h"
-#include "hart/unit_table.h"
 #include "hart/universal_decoders.h"
 
 namespace kv::hart {
 namespace {
-
-constexpr std::size_t kTagBytes = 6;          // 8 characters
-constexpr std::size_t kDescriptorBytes = 12;  // 16 characters
-constexpr std::size_t kMessageBytes = 24;     // 32 characters
-constexpr std::size_t kLongTagBytes = 32;
-constexpr int kYearBase = 1900;
 
 // A packed ASCII field without the blanks that pad it, added as a field.
 std::optional<std::string> PackedText(DataFields& data, std::size_t bytes, std::string_view name) {
@@ -41,10 +36,6 @@ std::optional<std::uint8_t> NumberField(DataFields& data, std::string_view name)
   const auto number = data.TakeByte(name);
   if (number) data.Add(name, std::to_string(*number));
   return number;
-}
-
-std::string UnitWords(const std::optional<std::uint8_t>& code) {
-  return code ? UnitCodeWords(*code) : std::string();
 }
 
 }  // namespace
@@ -72,7 +63,7 @@ UniversalValues DecodeTagDescriptorDate(DataFields& data) {
   TagDescriptorDate values;
   values.tag = PackedText(data, kTagBytes, "Tag");
   values.descriptor = PackedText(data, kDescriptorBytes, "Descriptor");
-  if (const auto date = data.Take(3, "Date")) {
+  if (const auto date = data.Take(kDateBytes, "Date")) {
     values.day = ByteAt(*date, 0);
     values.month = ByteAt(*date, 1);
     values.year = kYearBase + ByteAt(*date, 2);
@@ -89,11 +80,10 @@ UniversalValues DecodeTransducerInformation(DataFields& data) {
   values.serialNumber = data.TakeUint24("Transducer serial number");
   if (values.serialNumber)
     data.Add("Transducer serial number", std::to_string(*values.serialNumber));
-  values.unitCode = data.TakeByte("Limits unit");
-  if (values.unitCode) data.Add("Limits unit", UnitCodeWords(*values.unitCode));
-  values.upperLimit = data.TakeSingle("Upper transducer limit", UnitWords(values.unitCode));
-  values.lowerLimit = data.TakeSingle("Lower transducer limit", UnitWords(values.unitCode));
-  values.minimumSpan = data.TakeSingle("Minimum span", UnitWords(values.unitCode));
+  values.unitCode = data.TakeUnitCode("Limits unit");
+  values.upperLimit = data.TakeSingle("Upper transducer limit", UnitWordsOf(values.unitCode));
+  values.lowerLimit = data.TakeSingle("Lower transducer limit", UnitWordsOf(values.unitCode));
+  values.minimumSpan = data.TakeSingle("Minimum span", UnitWordsOf(values.unitCode));
   return values;
 }
 
@@ -101,10 +91,10 @@ UniversalValues DecodeDeviceInformation(DataFields& data) {
   DeviceInformation values;
   values.alarmSelection = CodeField(data, "Alarm selection", AlarmSelectionText);
   values.transferFunction = CodeField(data, "Transfer function", TransferFunctionText);
-  values.rangeUnitCode = data.TakeByte("Range values unit");
-  if (values.rangeUnitCode) data.Add("Range values unit", UnitCodeWords(*values.rangeUnitCode));
-  values.upperRangeValue = data.TakeSingle("Upper range value", UnitWords(values.rangeUnitCode));
-  values.lowerRangeValue = data.TakeSingle("Lower range value", UnitWords(values.rangeUnitCode));
+  const RangeValues range = TakeRangeValues(data);
+  values.rangeUnitCode = range.unitCode;
+  values.upperRangeValue = range.upper;
+  values.lowerRangeValue = range.lower;
   values.dampingSeconds = data.TakeSingle("Damping", "s");
   values.writeProtect = CodeField(data, "Write protect", WriteProtectText);
   values.reserved = NumberField(data, "Reserved");

@@ -32,7 +32,10 @@ constexpr std::uint32_t kNotUsedBits = 0x7FA00000;
 // it; without, the command's response code.
 constexpr std::uint8_t kCommunicationError = 0x80;
 // The field device status (a reply's second status byte): the instrument has more to say in
-// command 48.
+// command 48; a write changed its configuration (until command 38); its loop current does not
+// follow the process (fixed by command 40, or parked in multidrop).
 constexpr std::uint8_t kMoreStatusAvailableBit = 0x10;
+constexpr std::uint8_t kConfigurationChangedBit = 0x40;
+constexpr std::uint8_t kLoopCurrentFixedBit = 0x08;
 
 }  // namespace kv::hart

@@ -43,9 +43,10 @@ std::uint8_t Checksum(std::string_view bytes) {
   return sum;
 }
 
-std::string Command0Frame(int n, bool primaryMaster) {
-  const std::string body{Byte(kShortRequestDelimiter), Byte(MasterBit(primaryMaster)), Byte(0x00),
-                         Byte(0x00)};
+std::string Command0Frame(int n, bool primaryMaster, std::uint8_t pollingAddress) {
+  const auto address =
+      static_cast<std::uint8_t>(MasterBit(primaryMaster) | (pollingAddress & kMaxPollingAddress));
+  const std::string body{Byte(kShortRequestDelimiter), Byte(address), Byte(0x00), Byte(0x00)};
   return Frame(n, body);
 }
 

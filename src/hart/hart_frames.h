@@ -20,8 +20,10 @@ std::string PreambleSettingMessage();
 
 std::uint8_t Checksum(std::string_view bytes);  // XOR of all bytes
 
-// Command 0 at polling address 0: n+1 x FF, 02, master bit, 00, 00, checksum.
-std::string Command0Frame(int n, bool primaryMaster);
+// Command 0 at a polling address: n+1 x FF, 02, master bit | address, 00, 00, checksum. An
+// instrument in multidrop answers only at its own address (1..63); on its own on the loop, at 0.
+constexpr std::uint8_t kMaxPollingAddress = 63;
+std::string Command0Frame(int n, bool primaryMaster, std::uint8_t pollingAddress = 0);
 // Any command to the long address learned by command 0: n+1 x FF, 82, master bit |
 // (manufacturer id & 0x3F), device type, device id (3), command, byte count, data, checksum.
 // Data past 255 bytes is left out, so that the byte count always tells the truth.

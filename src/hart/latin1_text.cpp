@@ -22,7 +22,39 @@ std::size_t SequenceLength(std::uint8_t lead) {
   return 0;
 }
 
+// The code point of a whole sequence; U+FFFD for one that is too long for its value
+// (overlong) or names no character.
+char32_t CodePointOf(std::string_view bytes) {
+  constexpr char32_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  char32_t value = At(bytes, 0) & kLeadBits[bytes.size()];
+  for (std::size_t k = 1; k < bytes.size(); ++k) value = value << 6 | (At(bytes, k) & 0x3F);
+  const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+  if (value < kSmallest[bytes.size()] || value > 0x10FFFF || surrogate)
+    return kReplacementCharacter;
+  return value;
+}
+
 }  // namespace
+
+std::vector<Utf8Character> Utf8Characters(std::string_view text) {
+  std::vector<Utf8Character> characters;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t length = SequenceLength(At(text, i));
+    bool whole = length > 0;
+    for (std::size_t k = 1; whole && k < length; ++k) whole = IsContinuation(text, i + k);
+    if (!whole) {
+      characters.push_back({kReplacementCharacter, text.substr(i, 1)});
+      ++i;
+      continue;
+    }
+    const std::string_view bytes = text.substr(i, length);
+    characters.push_back({CodePointOf(bytes), bytes});
+    i += length;
+  }
+  return characters;
+}
 
 std::string Latin1ToUtf8(std::string_view latin1) {
   std::string text;
@@ -42,23 +74,9 @@ std::string Latin1ToUtf8(std::string_view latin1) {
 std::string Utf8ToLatin1(std::string_view text, std::size_t size) {
   std::string latin1;
   latin1.reserve(size);
-  std::size_t i = 0;
-  while (i < text.size() && latin1.size() < size) {
-    const std::size_t length = SequenceLength(At(text, i));
-    bool whole = length > 0;
-    for (std::size_t k = 1; whole && k < length; ++k) whole = IsContinuation(text, i + k);
-    if (!whole) {
-      latin1.push_back('?');
-      ++i;
-      continue;
-    }
-    if (length == 1)
-      latin1.push_back(text[i]);
-    else if (length == 2 && At(text, i) <= 0xC3)  // U+0080..U+00FF
-      latin1.push_back(static_cast<char>((At(text, i) & 0x03) << 6 | (At(text, i + 1) & 0x3F)));
-    else
-      latin1.push_back('?');
-    i += length;
+  for (const Utf8Character& c : Utf8Characters(text)) {
+    if (latin1.size() == size) break;
+    latin1.push_back(c.codePoint <= 0xFF ? static_cast<char>(c.codePoint) : '?');
   }
   latin1.resize(size, '\0');
   return latin1;

@@ -4,8 +4,18 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kv::hart {
+
+// One character of a UTF-8 text: its code point and the bytes that carry it. A byte that is no
+// part of a well-formed sequence stands alone, as U+FFFD.
+struct Utf8Character {
+  char32_t codePoint = 0;
+  std::string_view bytes;
+};
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+std::vector<Utf8Character> Utf8Characters(std::string_view text);
 
 // Every byte as the character of that code point, in UTF-8.
 std::string Latin1ToUtf8(std::string_view latin1);

@@ -17,6 +17,9 @@ std::uint8_t SixBitsOf(char c) { return static_cast<std::uint8_t>(c) & 0x3F; }
 
 bool IsContinuationByte(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
+bool IsInSet(char32_t c) { return c >= 0x20 && c <= 0x5F; }
+bool IsLowerCase(char32_t c) { return c >= 'a' && c <= 'z'; }
+
 }  // namespace
 
 std::string UnpackAscii(std::string_view packed) {
@@ -38,15 +41,17 @@ std::string ToPackedAsciiSet(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
     if (IsContinuationByte(byte)) continue;  // the rest of a character already replaced
-    if (byte >= 'a' && byte <= 'z')
+    if (IsLowerCase(byte))
       out.push_back(static_cast<char>(byte - 'a' + 'A'));
-    else if (byte >= 0x20 && byte <= 0x5F)
+    else if (IsInSet(byte))
       out.push_back(c);
     else
       out.push_back('?');
   }
   return out;
 }
+
+bool PackedAsciiHolds(char32_t character) { return IsInSet(character) || IsLowerCase(character); }
 
 std::string PackAscii(std::string_view text, std::size_t packedBytes) {
   const std::size_t groups = packedBytes / kGroupBytes;

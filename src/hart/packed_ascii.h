@@ -14,8 +14,13 @@ namespace kv::hart {
 std::string UnpackAscii(std::string_view packed);
 
 // `text` in the 64-character set: lower-case letters become upper case, every other character
-// outside the set becomes '?' (a UTF-8 sequence counts as one character).
+// outside the set becomes '?' (a UTF-8 sequence counts as one character). For a text that
+// PackedAsciiHolds whole, these are the capitals an instrument stores and reads back.
 std::string ToPackedAsciiSet(std::string_view text);
+
+// Whether packed ASCII holds the character (a code point): the 64 of the set, and the
+// lower-case letters, which it stores as capitals.
+bool PackedAsciiHolds(char32_t character);
 
 // `text` (through ToPackedAsciiSet) as `packedBytes` bytes, rounded down to whole groups of 3:
 // cut after packedBytes / 3 * 4 characters, padded with blanks up to them.

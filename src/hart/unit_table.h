@@ -1,7 +1,9 @@
 // Engineering units of the four unit selectors.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv::hart {
@@ -21,5 +23,15 @@ int UnitCodeToItem(std::uint8_t code);
 std::string UnitCodeText(std::uint8_t code);
 // The text and the code, as the reply panels show a unit: "bar (unit 7)", "other (unit 39)".
 std::string UnitCodeWords(std::uint8_t code);
+
+// What the unit measures, as a device variable classification (ClassificationText: 65
+// "pressure", 64 "temperature", ...); 0 "not classified" for percent; none for a code the table
+// does not know. Beside the list's codes it knows 39 (mA) and 75 (kg/h), which show as "other".
+std::optional<std::uint8_t> UnitClassification(std::uint8_t code);
+
+// The code of a unit name a person typed: its item text without blanks ("bar", "KPa", "℃") or
+// a common spelling ("kPa", "degC", "°C", "m3/h", "mA"), blanks around it ignored; letter case
+// counts only where two units differ by it alone. None for a name no unit answers to.
+std::optional<std::uint8_t> UnitCodeNamed(std::string_view typed);
 
 }  // namespace kv::hart

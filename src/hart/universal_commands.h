@@ -1,6 +1,7 @@
-// The universal commands this tool reads, one row each: number, name, the request data it
-// takes, and the decoder of its reply's data. A decoded reply gives named fields for display
-// and the typed values of universal_values.h.
+// The universal commands this tool reads, and those that change an instrument (17, 18, 19, 22,
+// 34, 35, 38, 40, 44: write_requests.h builds their data), one row each: number, name, the
+// request data it takes, and the decoder of its reply's data. A decoded reply gives named
+// fields for display and the typed values of universal_values.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,9 @@ struct UniversalCommand {
   const char* name;  // "Read tag, descriptor, date"
   RequestRule request;
   UniversalValues (*decode)(DataFields& data);
+  // It changes the instrument: its configuration, its configuration changed flag, or its loop
+  // current. A page or command that only reads leaves these out.
+  bool changesInstrument = false;
 };
 
 // Every row, by command number.
@@ -66,12 +70,23 @@ std::optional<std::string> UniversalRequestFrame(int n, bool primaryMaster,
 std::optional<UniversalReply> DecodeUniversalReply(int command, std::string_view data,
                                                    char decimalSeparator = '.');
 
-// The response code in words, with the command's own meaning where it has one (command 9's
-// 30 is "warning: command response truncated"); otherwise ResponseCodeText.
+// What a reply's response code says. A warning (codes 8, 14, 24-27, 30, 31): the command was
+// carried out, with a remark. An error (a communication error, or any other code but 0): the
+// instrument refused it and changed nothing.
+enum class ResponseKind { Ok, Warning, Error };
+struct ResponseMeaning {
+  ResponseKind kind = ResponseKind::Ok;
+  // With the command's own meaning where it has one (command 9's 30 is "warning: command
+  // response truncated", command 35's 9 "lower range value too high (code 9)"), then the codes
+  // HART 6 brought (33-35: delayed response); otherwise ResponseCodeText.
+  std::string words;
+};
+ResponseMeaning UniversalResponse(int command, std::uint8_t code);
+
+// UniversalResponse's words.
 std::string UniversalResponseText(int command, std::uint8_t code);
 
-// Whether the instrument refused the command: a communication error, or a response code other
-// than success that is no warning (the tables' words for a warning begin "warning").
+// Whether the instrument refused the command: UniversalResponse's kind is an error.
 bool IsErrorResponse(int command, std::uint8_t code);
 
 }  // namespace kv::hart

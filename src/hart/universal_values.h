@@ -61,11 +61,11 @@ struct DeviceVariables {  // command 9
   std::optional<std::uint32_t> timeStamp;  // 1/32 ms since midnight
 };
 
-struct Message {  // command 12
+struct Message {  // command 12, and 17: the message as stored
   std::optional<std::string> text;
 };
 
-struct TagDescriptorDate {  // command 13
+struct TagDescriptorDate {  // command 13, and 18: as stored
   std::optional<std::string> tag;
   std::optional<std::string> descriptor;
   std::optional<std::uint8_t> day;
@@ -93,12 +93,34 @@ struct DeviceInformation {  // command 15
   std::optional<std::uint8_t> analogChannelFlags;
 };
 
-struct FinalAssemblyNumber {  // command 16
+struct FinalAssemblyNumber {  // command 16, and 19: as stored
   std::optional<std::uint32_t> number;
 };
 
-struct LongTag {  // command 20
+struct LongTag {  // command 20, and 22: as stored
   std::optional<std::string> text;
+};
+
+struct DampingValue {  // command 34: the damping actually set
+  std::optional<float> seconds;
+};
+
+struct RangeValues {  // command 35: the range as set, upper first as sent
+  std::optional<std::uint8_t> unitCode;
+  std::optional<float> upper;
+  std::optional<float> lower;
+};
+
+struct ConfigurationChangeCounter {  // command 38: HART 7 only; before it the reply has no data
+  std::optional<std::uint16_t> counter;
+};
+
+struct FixedCurrent {  // command 40: the loop current actually set, mA; 0: fixed mode left
+  std::optional<float> milliamperes;
+};
+
+struct PvUnits {  // command 44: the units code set
+  std::optional<std::uint8_t> unitCode;
 };
 
 struct AdditionalStatus {      // command 48
@@ -115,6 +137,7 @@ using UniversalValues =
     std::variant<std::monostate, PrimaryVariable, LoopCurrentAndPercent, DynamicVariables,
                  LoopConfiguration, VariableClassifications, DeviceVariables, Message,
                  TagDescriptorDate, TransducerInformation, DeviceInformation, FinalAssemblyNumber,
-                 LongTag, AdditionalStatus>;
+                 LongTag, DampingValue, RangeValues, ConfigurationChangeCounter, FixedCurrent,
+                 PvUnits, AdditionalStatus>;
 
 }  // namespace kv::hart

@@ -42,19 +42,24 @@ Reply Gateway::Handle(std::string_view request, Transport transport, double seco
   return std::nullopt;
 }
 
-Reply Gateway::AnswerFieldSide(std::string_view request, Transport transport,
-                               double seconds) const {
+Reply Gateway::AnswerFieldSide(std::string_view request, Transport transport, double seconds) {
   if (state_.system.mode == WorkingMode::Transparent) {
     const int channel = state_.transparentChannel;
     if (loopFaults_.silentInstrument && channel == kSilentInstrumentChannel) return std::nullopt;
     const bool failed = instrumentFailed_ && channel == kMalfunctionChannel;
     const bool busy = loopFaults_.busyInstrument && channel == kBusyInstrumentChannel;
-    return AnswerHartRequest(request, channel, seconds, failed ? Health::Malfunction : Health::Good,
-                             busy);
+    return AnswerHartRequest(request, channel, instruments_[static_cast<std::size_t>(channel)],
+                             seconds, failed ? Health::Malfunction : Health::Good, busy);
   }
-  const auto registers = HoldingRegisters(state_, seconds, loopFaults_);
+  const auto registers = HoldingRegisters(state_, instruments_, seconds, loopFaults_);
   return transport == Transport::Serial ? AnswerRtu(request, state_.system.slaveAddress, registers)
                                         : AnswerTcp(request, state_.system.slaveAddress, registers);
+}
+
+void Gateway::ProtectInstrument(bool on) { instruments_[kWriteProtectChannel].writeProtected = on; }
+
+void Gateway::MultidropInstrument(bool on) {
+  instruments_[kMultidropChannel].pollingAddress = on ? kMultidropPollingAddress : 0;
 }
 
 void SetFault(Gateway& gateway, Fault fault) {
@@ -65,6 +70,9 @@ void SetFault(Gateway& gateway, Fault fault) {
   gateway.SilenceInstrument(fault == Fault::SilentInstrument);
   gateway.BusyInstrument(fault == Fault::BusyInstrument);
   gateway.StickInTransparentMode(fault == Fault::NoModeRestore);
+  gateway.PublishWrongCurrentScale(fault == Fault::CurrentScale);
+  gateway.ProtectInstrument(fault == Fault::WriteProtect);
+  gateway.MultidropInstrument(fault == Fault::Multidrop);
 }
 
 }  // namespace kv::sim

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "sim/gateway_state.h"
+#include "sim/instrument_state.h"
 #include "sim/loop_faults.h"
 #include "sim/sim_options.h"
 
@@ -44,15 +45,28 @@ class Gateway {
   void SilenceInstrument(bool silent) { loopFaults_.silentInstrument = silent; }
   // The instrument on kBusyInstrumentChannel answers command 3 "device is busy".
   void BusyInstrument(bool busy) { loopFaults_.busyInstrument = busy; }
+  // kWrongCurrentScaleChannel publishes its loop current as WronglyScaledCurrent.
+  void PublishWrongCurrentScale(bool wrong) { loopFaults_.wrongCurrentScale = wrong; }
+
+  // The instrument on kWriteProtectChannel is write-protected: command 15 says so, and every
+  // write is refused "in write protect mode".
+  void ProtectInstrument(bool on);
+  // The instrument on kMultidropChannel is at kMultidropPollingAddress: its loop current stays at
+  // kMultidropCurrent and it refuses command 40; only there does it answer command 0.
+  void MultidropInstrument(bool on);
+
+  // What a master changed in the instruments, and the modes they are in.
+  const InstrumentStates& Instruments() const { return instruments_; }
 
   // Once set to "Transparent Mode" the gateway answers no further working-mode set and stays
   // there, as a gateway that hangs in it would: whoever switched it cannot put it back.
   void StickInTransparentMode(bool stick) { stickInTransparent_ = stick; }
 
  private:
-  Reply AnswerFieldSide(std::string_view request, Transport transport, double seconds) const;
+  Reply AnswerFieldSide(std::string_view request, Transport transport, double seconds);
 
   GatewayState state_;
+  InstrumentStates instruments_ = InitialStates();
   bool refuseSetCommands_ = false;
   bool instrumentFailed_ = false;
   bool stickInTransparent_ = false;
@@ -61,8 +75,8 @@ class Gateway {
 };
 
 // The faults of "--fault" that the gateway itself commits (refuse, malfunction, the loop
-// faults, no-mode-restore), set on `gateway`; the others damage replies on their way out
-// (sim/reply_plan.h).
+// faults, no-mode-restore, write-protect, multidrop), set on `gateway`; the others damage
+// replies on their way out (sim/reply_plan.h).
 void SetFault(Gateway& gateway, Fault fault);
 
 }  // namespace kv::sim

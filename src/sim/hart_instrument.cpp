@@ -17,7 +17,6 @@ using hart::kShortRequestDelimiter;
 
 constexpr std::uint8_t kIdentityCommand = 0;
 constexpr std::uint8_t kDynamicVariablesCommand = 3;
-constexpr std::uint8_t kPollingAddressBits = 0x3F;  // of a short frame's address byte
 
 struct Request {
   bool longFrame = false;
@@ -110,20 +109,22 @@ hart::HartIdentity InstrumentIdentity(int channel) {
   return identity;
 }
 
-std::optional<std::string> AnswerHartRequest(std::string_view request, int channel, double seconds,
-                                             Health health, bool busy) {
+std::optional<std::string> AnswerHartRequest(std::string_view request, int channel,
+                                             InstrumentState& state, double seconds, Health health,
+                                             bool busy) {
   const auto parsed = ParseRequest(request);
   if (!parsed) return std::nullopt;
   const hart::HartIdentity identity = InstrumentIdentity(channel);
   const std::string identityData = IdentityData(identity, InstrumentOn(channel).hartRevision);
-  const std::uint8_t status = DeviceStatus(health);
   if (!parsed->longFrame) {
-    // Polling address 0 and, by short frame, only the identity.
+    // Its own polling address and, by short frame, only the identity.
     const std::uint8_t address0 = ByteAt(parsed->address, 0);
-    if ((address0 & kPollingAddressBits) != 0 || parsed->command != kIdentityCommand)
+    if ((address0 & hart::kMaxPollingAddress) != state.pollingAddress ||
+        parsed->command != kIdentityCommand)
       return std::nullopt;
-    return ShortReplyFrame(static_cast<std::uint8_t>(address0 & hart::kPrimaryMasterBit),
-                           kIdentityCommand, status, identityData);
+    // The address echoed: the master bit and the polling address, the burst bit clear.
+    return ShortReplyFrame(static_cast<std::uint8_t>(address0 & ~hart::kBurstModeBit),
+                           kIdentityCommand, DeviceStatus(health, state), identityData);
   }
   if (!IsLongAddressOf(parsed->address, identity)) return std::nullopt;
   const hart::LongAddress address = EchoedAddress(parsed->address);
@@ -131,9 +132,10 @@ std::optional<std::string> AnswerHartRequest(std::string_view request, int chann
       parsed->command == kIdentityCommand ? CommandReply{kSuccess, identityData}
       : busy && parsed->command == kDynamicVariablesCommand
           ? CommandReply{kDeviceBusy, {}}
-          : AnswerUniversalCommand(channel, parsed->command, parsed->data, seconds, health);
-  return hart::LongReplyFrame(kReplyPreambles, address, parsed->command, reply.responseCode, status,
-                              reply.data);
+          : AnswerUniversalCommand(channel, state, parsed->command, parsed->data, seconds, health);
+  // The status after the command: a write's reply already says the configuration changed.
+  return hart::LongReplyFrame(kReplyPreambles, address, parsed->command, reply.responseCode,
+                              DeviceStatus(health, state), reply.data);
 }
 
 }  // namespace kv::sim

@@ -50,53 +50,10 @@ constexpr bool PeriodsAreSlow() {
 }
 static_assert(PeriodsAreSlow());
 
-// Device variable classifications (commands 8 and 9).
-enum Classification : std::uint8_t {
-  kNotClassified = 0,
-  kTemperature = 64,
-  kPressure = 65,
-  kVolumetricFlow = 66,
-  kVelocity = 67,
-  kVolume = 68,
-  kLength = 69,
-  kMassFlow = 72,
-  kMassPerVolume = 73,
-  kCurrent = 84,
-};
-
-struct UnitClass {
-  std::uint8_t unit;
-  Classification classification;
-};
-
-constexpr UnitClass kUnitClasses[] = {
-    {kBar, kPressure},
-    {kMillibar, kPressure},
-    {kPascal, kPressure},
-    {kKiloPascal, kPressure},
-    {kMegaPascal, kPressure},
-    {kLitrePerMinute, kVolumetricFlow},
-    {kCubicMetrePerHour, kVolumetricFlow},
-    {kMetrePerSecond, kVelocity},
-    {kDegreeCelsius, kTemperature},
-    {kKelvin, kTemperature},
-    {kCubicMetre, kVolume},
-    {kMetre, kLength},
-    {kKilogramPerMinute, kMassFlow},
-    {kGramPerCubicCentimetre, kMassPerVolume},
-    {kMilliampere, kCurrent},
-};
-
 }  // namespace
 
 const Instrument& InstrumentOn(int channel) {
   return kInstruments[static_cast<std::size_t>(channel) % std::size(kInstruments)];
-}
-
-std::uint8_t ClassificationOf(std::uint8_t unit) {
-  for (const UnitClass& c : kUnitClasses)
-    if (c.unit == unit) return c.classification;
-  return kNotClassified;
 }
 
 }  // namespace kv::sim

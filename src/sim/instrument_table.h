@@ -65,14 +65,20 @@ struct Instrument {
   std::uint32_t finalAssemblyNumber;  // 24 bits
 };
 
-// The instrument on `channel` (0-based; wraps around past the eighth).
+// The instrument on `channel` (0-based; wraps around past the eighth). What a master may
+// change in it starts here and lives on in its InstrumentState (sim/instrument_state.h).
 const Instrument& InstrumentOn(int channel);
 
 // The channel whose instrument fails under "--fault malfunction": TT-103.
 constexpr int kMalfunctionChannel = 2;
 
-// The device variable classification (commands 8 and 9) of what a unit measures; 0 "not
-// classified" for percent of range.
-std::uint8_t ClassificationOf(std::uint8_t unit);
+// The channel whose instrument is write-protected under "--fault write-protect": LT-108.
+constexpr int kWriteProtectChannel = 7;
+
+// The channel whose instrument is set to multidrop under "--fault multidrop": FT-105, at this
+// polling address, its loop current parked at 4 mA.
+constexpr int kMultidropChannel = 4;
+constexpr std::uint8_t kMultidropPollingAddress = 3;
+constexpr double kMultidropCurrent = 4;  // mA
 
 }  // namespace kv::sim

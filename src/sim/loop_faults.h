@@ -1,9 +1,9 @@
 // The faults that make a loop check (each instrument read over HART, compared with what the
 // gateway publishes over MODBUS) fail for a real reason, each on a channel of its own so that
 // the other channels show what a passing channel looks like. Each has its own switch,
-// Gateway::PublishWrongWordOrder, PublishWrongCoefficient, SilenceInstrument and BusyInstrument;
-// the command line takes one at a time: "--fault word-order", "coefficient", "silent-instrument"
-// or "busy-instrument".
+// Gateway::PublishWrongWordOrder, PublishWrongCoefficient, SilenceInstrument, BusyInstrument and
+// PublishWrongCurrentScale; the command line takes one at a time: "--fault word-order",
+// "coefficient", "silent-instrument", "busy-instrument" or "current-scale".
 // Value indices count as the registers do: 0 the loop current, 1-4 variables 1-4.
 #pragma once
 
@@ -30,11 +30,22 @@ constexpr int kSilentInstrumentChannel = 5;
 // values, and every other command as ever: it answers, but its loop cannot be proven.
 constexpr int kBusyInstrumentChannel = 6;
 
+// Channel 1 (PT-101) publishes its loop current with a span error pivoting at mid-scale: right
+// at 12 mA, 0.4 mA (2.5 % of the span) off at 4 and 20 mA. A loop current test at 12 mA alone
+// would pass it.
+constexpr int kWrongCurrentScaleChannel = 0;
+constexpr double kCurrentScalePivot = 12;  // mA
+constexpr double kCurrentScaleGain = 1.05;
+constexpr double WronglyScaledCurrent(double milliamperes) {
+  return kCurrentScalePivot + kCurrentScaleGain * (milliamperes - kCurrentScalePivot);
+}
+
 struct LoopFaults {
   bool wrongWordOrder = false;
   bool wrongCoefficient = false;
   bool silentInstrument = false;
   bool busyInstrument = false;
+  bool wrongCurrentScale = false;
 };
 
 // The same type in the other word order: FF4 FF3 FF2 FF1 <-> FF2 FF1 FF4 FF3.

@@ -9,11 +9,18 @@
 // where it passes the nearer reading by at most half its swing times 1 - cos(pi * dt / period):
 // 1.7 % of the swing for 10 s at two minutes. The primary variable swings over 10..90 % of its
 // range (command 15's), the loop current over 5.6..18.4 mA, the fourth variable over 10..90 %.
+//
+// That is the instrument as the table sets it up. A master may change it (sim/instrument_state.h):
+// the process goes on as before, but the PV is reported in the unit set, the loop current and
+// the fourth variable follow the range set (the current held to 3.8..20.5 mA, as an output
+// saturates), and a fixed current, or a multidrop instrument's parked one, replaces the current.
 #pragma once
 #include <array>
 #include <cstdint>
 
 namespace kv::sim {
+
+struct InstrumentState;
 
 constexpr double kShortestPeriodSeconds = 120;
 
@@ -24,11 +31,17 @@ struct ProcessValues {
 };
 
 // `seconds` is the time since the gateway started.
+ProcessValues InstrumentValues(int channel, const InstrumentState& state, double seconds);
+
+// The values of the instrument as the table sets it up.
 ProcessValues ChannelProcessValues(int channel, double seconds);
 
 // The time whose values are shown at `seconds` when each value is held for `holdSeconds` (0:
 // not held). Held values are what a loop check against a moving process needs to pass for
 // certain: across a crest a value passes both readings around it by up to the amount above.
 double HeldSeconds(double seconds, int holdSeconds);
+// The loop current's limits when it follows the PV.
+constexpr double kLowestCurrent = 3.8;  // mA
+constexpr double kHighestCurrent = 20.5;
 
 }  // namespace kv::sim

@@ -58,12 +58,15 @@ std::array<std::uint16_t, kRegistersPerChannel> ChannelRegisters(const ChannelSe
 }
 
 std::array<std::uint16_t, kRegisterCount> HoldingRegisters(const GatewayState& state,
+                                                           const InstrumentStates& instruments,
                                                            double seconds,
                                                            const LoopFaults& faults) {
   std::array<std::uint16_t, kRegisterCount> registers{};
   for (int c = 0; c < kChannelCount; ++c) {
-    const auto channel = ChannelRegisters(PublishedSettings(state.channels[c], c, faults),
-                                          ChannelProcessValues(c, seconds));
+    ProcessValues values = InstrumentValues(c, instruments[static_cast<std::size_t>(c)], seconds);
+    if (faults.wrongCurrentScale && c == kWrongCurrentScaleChannel)
+      values.loopCurrent = WronglyScaledCurrent(values.loopCurrent);
+    const auto channel = ChannelRegisters(PublishedSettings(state.channels[c], c, faults), values);
     for (int i = 0; i < kRegistersPerChannel; ++i)
       registers[c * kRegistersPerChannel + i] = channel[i];
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "sim/gateway_state.h"
+#include "sim/instrument_state.h"
 #include "sim/loop_faults.h"
 #include "sim/process_values.h"
 
@@ -25,9 +26,11 @@ RegisterPair EncodeValue(double value, int format);
 std::array<std::uint16_t, kRegistersPerChannel> ChannelRegisters(const ChannelSettings& channel,
                                                                  const ProcessValues& values);
 
-// Every channel's registers; under a loop fault (sim/loop_faults.h) its channel publishes its
-// faulty value as if it were set up otherwise.
+// Every channel's registers, from its instrument as it is now (a fixed loop current included);
+// under a loop fault (sim/loop_faults.h) its channel publishes its faulty value as if it were
+// set up otherwise, or its current scaled wrongly.
 std::array<std::uint16_t, kRegisterCount> HoldingRegisters(const GatewayState& state,
+                                                           const InstrumentStates& instruments,
                                                            double seconds,
                                                            const LoopFaults& faults = {});
 

@@ -21,6 +21,9 @@ std::string ApplyFault(std::string_view reply, Fault fault) {
     case Fault::Coefficient:
     case Fault::SilentInstrument:
     case Fault::BusyInstrument:
+    case Fault::CurrentScale:
+    case Fault::WriteProtect:  // and the instruments' refusals
+    case Fault::Multidrop:
     case Fault::NoModeRestore: break;  // a mode set is not answered at all
   }
   return std::string(reply);

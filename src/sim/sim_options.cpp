@@ -40,6 +40,9 @@ constexpr FaultName kFaultNames[] = {
     {"silent-instrument", Fault::SilentInstrument},
     {"busy-instrument", Fault::BusyInstrument},
     {"no-mode-restore", Fault::NoModeRestore},
+    {"current-scale", Fault::CurrentScale},
+    {"write-protect", Fault::WriteProtect},
+    {"multidrop", Fault::Multidrop},
 };
 
 std::optional<Fault> FaultNamed(const std::string& name) {
@@ -95,11 +98,16 @@ Each answers command 0 at polling address 0 and at its long address, and at its 
 address the universal commands 1, 2, 3, 7, 8, 9, 12, 13, 14, 15, 16, 20 and 48 with data of
 its own (tag, descriptor, range, long tag, ...); any other command gets response code 64,
 "command not implemented". A request to another address or with a bad checksum gets no
-answer.)";
+answer. It takes the writes 17 (message), 18 (tag, descriptor, date), 19 (final assembly
+number), 22 (long tag), 34 (damping, to 0.1 s), 35 (range, within the sensor's limits of
+command 14) and 44 (PV units, of the PV's quantity), keeps them and reports them in every
+read; each sets "configuration changed" until command 38. Command 40 fixes the loop current
+(3.6 to 21 mA, "loop current fixed"), which commands 2 and 3 and the MODBUS registers then
+give, until command 40 with 0 or the simulator's end.)";
   if (hart5 >= 0)
     text += "\nThe instrument on " + ChannelAndTag(hart5) +
             R"( is a HART 5 instrument: it lacks commands 7, 9 and 20,
-and its command 48 holds only the six device-specific status bytes.)";
+and 22 too, and its command 48 holds only the six device-specific status bytes.)";
   return text + "\n";
 }
 
@@ -257,7 +265,20 @@ Replies
          ChannelAndTag(kBusyInstrumentChannel) + R"( answers
                     command 3 "device is busy" (32) without its values.
                     no-mode-restore: once set to "Transparent Mode", the gateway answers
-                    no further working-mode set and stays in it: it cannot be put back
+                    no further working-mode set and stays in it: it cannot be put back;
+                    current-scale: )" +
+         ChannelAndTag(kWrongCurrentScaleChannel) + R"( publishes its loop current
+                    with a span error: right at 12 mA, 0.4 mA off at 4 and 20 mA;
+                    write-protect: the HART instrument on )" +
+         ChannelAndTag(kWriteProtectChannel) + R"( is
+                    write-protected: command 15 says so, and every write gets response
+                    code 7;
+                    multidrop: the HART instrument on )" +
+         ChannelAndTag(kMultidropChannel) + R"( is at polling
+                    address )" +
+         std::to_string(kMultidropPollingAddress) +
+         R"( (command 0 finds it there only), its loop current
+                    parked at 4 mA; it refuses command 40 with response code 11
 )" + pacing +
          LineText(pseudoTerminal) +
          R"(  --verbose, -v     print every request and reply in hex

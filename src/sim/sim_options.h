@@ -20,7 +20,10 @@ enum class Fault {
   Coefficient,
   SilentInstrument,
   BusyInstrument,
-  NoModeRestore
+  NoModeRestore,
+  CurrentScale,
+  WriteProtect,
+  Multidrop
 };
 
 struct Options {

@@ -32,6 +32,14 @@ TEST(HartFrames, Command0ShortFrameAtPollingAddressZero) {
   }
 }
 
+// An instrument in multidrop answers command 0 only at its own polling address.
+TEST(HartFrames, Command0AtAnotherPollingAddress) {
+  EXPECT_EQ(Hex(Command0Frame(0, true, 3)), Hex(Bytes({0xFF, 0x02, 0x83, 0x00, 0x00, 0x81})));
+  EXPECT_EQ(Hex(Command0Frame(0, false, 63)), Hex(Bytes({0xFF, 0x02, 0x3F, 0x00, 0x00, 0x3D})));
+  // An address past 63 would set the burst bit: only its six bits are sent.
+  EXPECT_EQ(Hex(Command0Frame(0, false, 0x43)), Hex(Bytes({0xFF, 0x02, 0x03, 0x00, 0x00, 0x01})));
+}
+
 struct Command3Case {
   const char* name;
   HartIdentity identity;

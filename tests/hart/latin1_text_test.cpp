@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "bytes.h"
 
@@ -57,6 +58,35 @@ TEST(Latin1Text, PaddingIsTrailingNulsAndBlanks) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(WithoutPadding(c.field), c.text) << Hex(c.field);
+}
+
+TEST(Latin1Text, Utf8TextCharacterByCharacter) {
+  const struct {
+    const char* name;
+    std::string utf8;
+    std::vector<char32_t> codePoints;
+    std::vector<std::size_t> sizes;  // the bytes of each
+  } cases[] = {
+      {"ASCII", "Ab", {U'A', U'b'}, {1, 1}},
+      {"two, three and four bytes",
+       "\xC3\xBC\xE2\x84\x83\xF0\x9F\x98\x80",
+       {0xFC, 0x2103, 0x1F600},
+       {2, 3, 4}},
+      {"a lone continuation byte", "\x80X", {0xFFFD, U'X'}, {1, 1}},
+      {"a lead byte without its continuation", "\xC3X", {0xFFFD, U'X'}, {1, 1}},
+      {"an overlong sequence, whole", "\xE0\x80\x80", {0xFFFD}, {3}},
+      {"a surrogate", "\xED\xA0\x80", {0xFFFD}, {3}},
+      {"nothing", "", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Utf8Character> got = Utf8Characters(c.utf8);
+    ASSERT_EQ(got.size(), c.codePoints.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].codePoint, c.codePoints[i]) << i;
+      EXPECT_EQ(got[i].bytes.size(), c.sizes[i]) << i;
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace kv::hart {
@@ -203,6 +204,96 @@ TEST(UnitTable, EveryItemButOtherAnswersToExactlyOneCode) {
     EXPECT_EQ(codesPerItem[item], 1) << "item " << item;
   }
   EXPECT_EQ(codesPerItem[kOtherUnitItem], 256 - kOtherUnitItem);
+}
+
+// What a unit measures, as commands 8 and 9 classify it: the units of one quantity together,
+// and none for a code the table does not know.
+TEST(UnitTable, EachUnitMeasuresAQuantity) {
+  const struct {
+    int code;
+    std::optional<int> classification;
+  } cases[] = {
+      {1, 65},
+      {7, 65},
+      {12, 65},
+      {237, 65},  // pressure
+      {32, 64},
+      {33, 64},
+      {35, 64},  // temperature
+      {17, 66},
+      {19, 66},
+      {138, 66},  // volumetric flow
+      {21, 67},
+      {43, 68},
+      {45, 69},
+      {49, 69},
+      {61, 71},  // velocity, volume, length, mass
+      {74, 72},
+      {77, 72},
+      {75, 72},  // mass flow, kg/h without an item
+      {91, 73},
+      {55, 74},
+      {165, 77},  // density, viscosity, energy
+      {39, 84},   // mA, without an item
+      {57, 0},    // percent: not classified
+      {0, std::nullopt},
+      {9, std::nullopt},
+      {250, std::nullopt},
+      {255, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto got = UnitClassification(static_cast<std::uint8_t>(c.code));
+    EXPECT_EQ(got ? std::optional<int>(*got) : std::nullopt, c.classification) << "code " << c.code;
+  }
+  for (int code = 0; code < 256; ++code) {
+    if (UnitCodeToItem(static_cast<std::uint8_t>(code)) != kOtherUnitItem) {
+      EXPECT_TRUE(UnitClassification(static_cast<std::uint8_t>(code))) << "listed code " << code;
+    }
+  }
+}
+
+TEST(UnitTable, AUnitNameAsAPersonTypesIt) {
+  const struct {
+    const char* typed;
+    std::optional<int> code;
+  } cases[] = {
+      {"bar", 7},
+      {"kPa", 12},
+      {"KPa", 12},  // the list's own text
+      {"KPA", 12},  // no other unit differs from it by case alone
+      {" bar ", 7},
+      {"mbar", 8},
+      {"MPa", 237},
+      {"degC", 32},
+      {"\xC2\xB0"
+       "C",
+       32},                  // °C
+      {"\xE2\x84\x83", 32},  // ℃, the list's own
+      {"degF", 33},
+      {"K", 35},
+      {"Kelvin", 35},
+      {"m3/h", 19},
+      {"CuMtr_hr", 19},
+      {"l/min", 17},
+      {"m", 45},
+      {"M", 45},
+      {"mm", 49},
+      {"kg/min", 74},
+      {"kg/h", 75},
+      {"mA", 39},
+      {"%", 57},
+      {"percent", 57},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"other", std::nullopt},
+      {"furlong", std::nullopt},
+      {"7", std::nullopt},
+      {"ba", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto got = UnitCodeNamed(c.typed);
+    EXPECT_EQ(got ? std::optional<int>(*got) : std::nullopt, c.code) << "\"" << c.typed << "\"";
+  }
 }
 
 }  // namespace

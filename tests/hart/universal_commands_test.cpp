@@ -20,6 +20,7 @@ TEST(UniversalCommands, OneRowPerCommandWithItsNameAndRequestData) {
     int number;
     const char* name;
     std::size_t minData, maxData;
+    bool changes = false;  // the instrument: a page that only reads leaves it out
   } rows[] = {
       {1, "Read primary variable", 0, 0},
       {2, "Read loop current and percent of range", 0, 0},
@@ -32,7 +33,16 @@ TEST(UniversalCommands, OneRowPerCommandWithItsNameAndRequestData) {
       {14, "Read primary variable transducer information", 0, 0},
       {15, "Read device information", 0, 0},
       {16, "Read final assembly number", 0, 0},
+      {17, "Write message", 24, 24, true},
+      {18, "Write tag, descriptor, date", 21, 21, true},
+      {19, "Write final assembly number", 3, 3, true},
       {20, "Read long tag", 0, 0},
+      {22, "Write long tag", 32, 32, true},
+      {34, "Write primary variable damping value", 4, 4, true},
+      {35, "Write primary variable range values", 9, 9, true},
+      {38, "Reset configuration changed flag", 0, 2, true},
+      {40, "Enter/exit fixed current mode", 4, 4, true},
+      {44, "Write primary variable units", 1, 1, true},
       {48, "Read additional device status", 0, 25},
   };
   ASSERT_EQ(UniversalCommands().size(), std::size(rows));
@@ -44,8 +54,9 @@ TEST(UniversalCommands, OneRowPerCommandWithItsNameAndRequestData) {
     EXPECT_EQ(FindUniversalCommand(rows[i].number), &row);
     EXPECT_EQ(row.request.minBytes, rows[i].minData);
     EXPECT_EQ(row.request.maxBytes, rows[i].maxData);
+    EXPECT_EQ(row.changesInstrument, rows[i].changes);
   }
-  for (int other : {-1, 0, 4, 6, 11, 38, 49, 255, 256})
+  for (int other : {-1, 0, 4, 6, 11, 39, 49, 255, 256})
     EXPECT_EQ(FindUniversalCommand(other), nullptr) << other;
   EXPECT_FALSE(DecodeUniversalReply(0, "").has_value());
 }
@@ -87,7 +98,8 @@ TEST(UniversalCommands, ResponseCodesWithTheCommandsOwnMeaning) {
   } cases[] = {
       {9, 30, "warning: command response truncated", false},
       {48, 14, "warning: status bytes mismatch", false},
-      {13, 30, "command-specific response code 30", true},
+      // 30 is a warning whatever the command: carried out, with a remark.
+      {13, 30, "command-specific response code 30", false},
       {9, 8, "warning: update failure", false},
       {48, 64, "command not implemented", true},
       {9, 0x90, "communication error: framing error", true},

@@ -18,6 +18,7 @@
 #include "modbus/read_request.h"
 #include "modbus/register_values.h"
 #include "modbus/reply_check.h"
+#include "modbus_reading.h"
 #include "sim/gateway.h"
 #include "sim/hart_instrument.h"
 #include "sim/loop_faults.h"
@@ -35,7 +36,8 @@ using test::SelectInstrument;
 using test::UniversalRequest;
 using test::ValuesOf;
 
-constexpr int kSlave = 1;
+using test::ReadAllRegisters;
+
 const std::array<std::string, 4> kCoefficients = {"2.5", "4", "0.5", "8"};
 
 // Value `index` as the registers order them: the loop current, then variables 1-4.
@@ -52,16 +54,6 @@ bool Holds(std::uint16_t first, std::uint16_t second, int format, double coeffic
   if (format == kFloatHighWordFirst || format == kFloatLowWordFirst)
     return std::abs(decoded - published) <= 1e-6 * std::max(1.0, std::abs(published));
   return std::abs(decoded - std::max(published, 0.0)) <= 0.5;
-}
-
-// All 80 registers, read as a master reads them in MODBUS mode.
-std::vector<std::uint16_t> ReadAllRegisters(Gateway& gateway) {
-  const std::string request = modbus::RtuReadRequest(kSlave, 0, kRegisterCount);
-  const modbus::ReadReplyCheck check =
-      modbus::CheckReadReply(*modbus::ParseReadRequest(request), Ask(gateway, request));
-  EXPECT_TRUE(check.wellFormed()) << check.framing;
-  EXPECT_EQ(check.registers.size(), static_cast<std::size_t>(kRegisterCount));
-  return check.registers;
 }
 
 enum class Wrong { WordOrder, Coefficient };

@@ -112,6 +112,9 @@ TEST(SimOptions, CommandLinesThatAreUnderstood) {
       {"silent-instrument", Fault::SilentInstrument},
       {"busy-instrument", Fault::BusyInstrument},
       {"no-mode-restore", Fault::NoModeRestore},
+      {"current-scale", Fault::CurrentScale},
+      {"write-protect", Fault::WriteProtect},
+      {"multidrop", Fault::Multidrop},
   };
   for (const auto& f : faults) {
     const ParsedOptions parsed = ParseOptions({"--fault", f.name, "--no-pty"});
@@ -149,7 +152,8 @@ TEST(SimOptions, CommandLinesThatAreRefused) {
   }
   EXPECT_EQ(ParseOptions({"--fault", "loud"}).error,
             "--fault takes none, silent, garble, truncate, refuse, malfunction, word-order, "
-            "coefficient, silent-instrument, busy-instrument or no-mode-restore");
+            "coefficient, silent-instrument, busy-instrument, no-mode-restore, current-scale, "
+            "write-protect or multidrop");
   // Every option the program takes is explained.
   const std::string help = HelpText();
   for (const char* option :
@@ -166,6 +170,11 @@ TEST(SimOptions, CommandLinesThatAreRefused) {
         "silent-instrument: the HART instrument on channel 6 (FT-106) never",
         "busy-instrument: the HART instrument on channel 7 (PT-107) answers",
         "no-mode-restore: once set to \"Transparent Mode\", the gateway answers",
+        "current-scale: channel 1 (PT-101) publishes its loop current",
+        "write-protect: the HART instrument on channel 8 (LT-108) is",
+        "multidrop: the HART instrument on channel 5 (FT-105) is at polling\n"
+        "                    address 3",
+        "It takes the writes 17 (message), 18 (tag, descriptor, date), 19 (final assembly",
         "1 PT-101, 2 FT-102, 3 TT-103, 4 LT-104, 5 FT-105, 6 FT-106, 7 PT-107, 8 LT-108",
         "1, 2, 3, 7, 8, 9, 12, 13, 14, 15, 16, 20 and 48",
         "channel 8 (LT-108) is a HART 5 instrument: it lacks commands 7, 9 and 20"}) {

@@ -60,8 +60,10 @@ CommandPanel::CommandPanel(QWidget* parent) : QGroupBox(QStringLiteral("Command"
   InstrumentCommand = new QComboBox;
   InstrumentCommand->setObjectName(QStringLiteral("InstrumentCommand"));
   InstrumentCommand->addItem(QStringLiteral("0  Read unique identifier"), kIdentityCommand);
+  // The panel reads: the commands that change the instrument are not offered.
   for (const kv::hart::UniversalCommand& c : kv::hart::UniversalCommands())
-    InstrumentCommand->addItem(QStringLiteral("%1  %2").arg(c.number).arg(c.name), c.number);
+    if (!c.changesInstrument)
+      InstrumentCommand->addItem(QStringLiteral("%1  %2").arg(c.number).arg(c.name), c.number);
   InstrumentVariables = new QLineEdit(QStringLiteral("0,1,2,3"));
   InstrumentVariables->setObjectName(QStringLiteral("InstrumentVariables"));
   InstrumentVariables->setToolTip(QString::fromLatin1(kv::hart::kVariableCodesWords));
