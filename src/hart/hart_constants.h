@@ -38,4 +38,11 @@ constexpr std::uint8_t kMoreStatusAvailableBit = 0x10;
 constexpr std::uint8_t kConfigurationChangedBit = 0x40;
 constexpr std::uint8_t kLoopCurrentFixedBit = 0x08;
 
+// Command 15's write-protect code (250: the instrument has no write protection).
+constexpr std::uint8_t kNotWriteProtected = 0;
+constexpr std::uint8_t kWriteProtected = 1;
+
+// The long tag (commands 20 and 22) came with this HART revision.
+constexpr int kLongTagRevision = 6;
+
 }  // namespace kv::hart

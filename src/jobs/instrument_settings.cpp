@@ -80,11 +80,9 @@ std::optional<std::string> UnitName(std::uint8_t code) {
 }
 
 std::optional<std::uint8_t> UnitNamed(std::string_view name) {
-  for (int code = 0; code <= 0xFF; ++code) {
-    const auto unit = static_cast<std::uint8_t>(code);
-    if (UnitName(unit) == name) return unit;
-  }
-  return std::nullopt;
+  const auto code = hart::UnitCodeNamed(name);
+  if (!code || !UnitName(*code)) return std::nullopt;
+  return code;
 }
 
 }  // namespace kv::jobs

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "gateway/config_layout.h"
+#include "hart/write_checks.h"
 
 namespace kv::jobs {
 
@@ -35,11 +36,12 @@ struct InstrumentSettings {
   friend bool operator==(const InstrumentSettings&, const InstrumentSettings&) = default;
 };
 
-inline constexpr std::size_t kTagLength = 8;
-inline constexpr std::size_t kDescriptorLength = 16;
-inline constexpr std::size_t kMessageLength = 32;
-inline constexpr std::size_t kLongTagLength = 32;
-inline constexpr std::uint32_t kMaxFinalAssembly = 0xFFFFFF;  // three bytes
+// What the instrument's fields hold.
+inline constexpr std::size_t kTagLength = hart::kTagCharacters;
+inline constexpr std::size_t kDescriptorLength = hart::kDescriptorCharacters;
+inline constexpr std::size_t kMessageLength = hart::kMessageCharacters;
+inline constexpr std::size_t kLongTagLength = hart::kLongTagCharacters;
+inline constexpr std::uint32_t kMaxFinalAssembly = hart::kMaxFinalAssemblyNumber;
 
 // Walks every field of `settings` (const or not) in file order. The visitor has:
 //   void Packed(std::string_view key, Field<std::string>& text, std::size_t length)
@@ -76,7 +78,8 @@ bool UsableDamping(float seconds);
 
 // The HART unit table's name of a unit code ("bar", "%"); none for a code the table lacks.
 std::optional<std::string> UnitName(std::uint8_t code);
-// The code of a unit named as UnitName names it; none for another text.
+// The code of a unit named as UnitName names it, or as a person types it ("degC", "kPa");
+// none for another text.
 std::optional<std::uint8_t> UnitNamed(std::string_view name);
 
 }  // namespace kv::jobs

@@ -22,8 +22,6 @@ namespace {
 constexpr std::uint8_t kLoopCurrentEnabled = 1;
 constexpr std::uint8_t kLoopCurrentDisabled = 0;  // multidrop
 constexpr std::uint8_t kLinear = 0;
-constexpr std::uint8_t kNotWriteProtected = 0;
-constexpr std::uint8_t kWriteProtected = 1;
 constexpr std::uint8_t kReserved = 250;
 constexpr std::uint8_t kNoAnalogChannelFlags = 0;
 
@@ -131,7 +129,7 @@ CommandReply TransducerInformation(Context& c) {
 CommandReply DeviceInformation(Context& c) {
   std::string data = {Byte(c.instrument.alarmSelection), Byte(kLinear)};
   data += RangeBytes(c.state) + Single(c.state.dampingSeconds);
-  data += {Byte(c.state.writeProtected ? kWriteProtected : kNotWriteProtected), Byte(kReserved),
+  data += {Byte(c.state.writeProtected ? hart::kWriteProtected : hart::kNotWriteProtected), Byte(kReserved),
            Byte(kNoAnalogChannelFlags)};
   return {kSuccess, data};
 }

@@ -98,7 +98,9 @@ TEST(InstrumentSettings, EveryUnitOfTheTableIsFoundByItsName) {
   }
   EXPECT_EQ(named, 76);  // the table's items but "other"
   EXPECT_EQ(UnitName(7), "bar");
-  EXPECT_EQ(UnitNamed("Bar"), std::nullopt);
+  // As a person types it too: the case where no other unit differs by it alone, a spelling.
+  EXPECT_EQ(UnitNamed("Bar"), 7);
+  EXPECT_EQ(UnitNamed("degC"), 32);
   EXPECT_EQ(UnitNamed("other"), std::nullopt);
 }
 

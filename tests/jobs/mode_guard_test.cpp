@@ -308,7 +308,9 @@ TEST(ModeGuard, TellsHowLongTheGatewayWasKeptFromTheControlSystem) {
   EXPECT_EQ(WithoutDataWords(12449), "the control system was without data for 12.4 s");
   EXPECT_EQ(WithoutDataWords(950), "the control system was without data for 1.0 s");
 
-  GuardRun transparent(ModeGateway{.mode = 0});
+  ModeGateway inTransparent;
+  inTransparent.mode = 0;
+  GuardRun transparent(inTransparent);
   transparent.wire->run(transparent.job());
   ASSERT_TRUE(transparent.mode);
   EXPECT_EQ(SwitchedMs(*transparent.mode), std::nullopt);
