@@ -72,6 +72,16 @@ const std::vector<OptionRow>& OptionRows() {
        "LIST",
        {Command::Hart},
        "hart: command 9's device variable codes, 1 to 8 of 0..255 (default 0,1,2,3)"},
+      {{"write"},
+       "NAME=VALUE",
+       {Command::Hart},
+       "hart: set a field of the instrument and read it back, once per field: tag, descriptor, "
+       "message, date (YYYY-MM-DD), long-tag, final-assembly, units, range (LOWER:UPPER), "
+       "damping (s)"},
+      {{"reset-changed"},
+       {},
+       {Command::Hart},
+       "hart --write: reset the instrument's configuration changed flag (command 38) afterwards"},
       {{"tolerance-pv"},
        "PCT",
        {Command::Check},
@@ -256,6 +266,12 @@ class Parser {
   }
 
   QString hartOptions(CliOptions& o) const {
+    if (parser_.isSet("write")) {
+      if (parser_.isSet("command") || parser_.isSet("variables"))
+        return "hart takes --write or --command, not both";
+      return writeOptions(o);
+    }
+    if (parser_.isSet("reset-changed")) return "--reset-changed goes with --write";
     if (parser_.isSet("command")) {
       o.hartCommands.clear();
       for (const QString& item : parser_.value("command").split(',')) {
@@ -275,6 +291,39 @@ class Parser {
       if (!codes) return QStringLiteral("--variables takes ") + hart::kVariableCodesWords;
       o.hartVariables = *codes;
     }
+    return {};
+  }
+
+  // Each field once; every value checked before anything is sent.
+  QString writeOptions(CliOptions& o) const {
+    jobs::InstrumentTarget target;
+    std::vector<jobs::ConfigureField> given;
+    for (const QString& item : parser_.values("write")) {
+      const qsizetype equals = item.indexOf('=');
+      const auto field =
+          equals < 0 ? std::nullopt : jobs::ConfigureFieldNamed(item.left(equals).toStdString());
+      if (!field) {
+        QStringList names;
+        for (const jobs::ConfigureFieldName& f : jobs::ConfigureFields())
+          names << QString::fromUtf8(f.name.data(), static_cast<qsizetype>(f.name.size()));
+        return "--write takes NAME=VALUE with NAME one of " + names.join(", ") + ", not \"" +
+               item + "\"";
+      }
+      if (std::find(given.begin(), given.end(), *field) != given.end())
+        return "--write sets " + item.left(equals) + " twice";
+      given.push_back(*field);
+      if (const auto refusal =
+              jobs::SetFieldFromText(target, *field, item.mid(equals + 1).toStdString()))
+        return QString::fromStdString(*refusal);
+    }
+    const std::vector<std::string> refusals = jobs::CheckTarget(target);
+    if (!refusals.empty()) {
+      QStringList lines;
+      for (const std::string& r : refusals) lines << QString::fromStdString(r);
+      return lines.join("; ");
+    }
+    o.hartWrite = target;
+    o.resetChanged = parser_.isSet("reset-changed");
     return {};
   }
 
@@ -400,6 +449,15 @@ Commands
                            HART command 0 and command 3 to the instrument on channel N through
                            transparent mode: its identity and its four variables with units;
                            the gateway passes HART through in "Transparent Mode"
+  hart --channel N --write NAME=VALUE ... [--reset-changed] [--json]
+                           configure the instrument on channel N: read it as found (commands
+                           13, 12, 20, 15, 16), write each field given that it does not hold
+                           already, read each back, and print as found, what was written and
+                           as left. Every value is checked before anything is sent; a
+                           write-protected instrument gets no write. Exit 0 when every write
+                           reads back as written, 1 when the instrument refused one or one
+                           reads back otherwise, 2 for a bad value (nothing sent), 4 when the
+                           instrument or the gateway is silent
   poll [--channels 1,3] [--interval MS] [--count N | --duration S] [-o FILE] [--slave N]
        [--config FILE]
                            poll the channels' registers (RTU on a serial link, TCP on the
@@ -477,6 +535,8 @@ Examples
   kv730r-cli apply gw.json --serial /dev/ttyUSB0 --rs485
   kv730r-cli modbus --tcp 127.0.0.1:7000 --start 10 --count 10
   kv730r-cli hart --channel 3 --serial /dev/ttyUSB0 --json
+  kv730r-cli hart --channel 1 --tcp 127.0.0.1:7000 --write tag=PT-101 \
+      --write descriptor="FEED PRESSURE" --write units=bar --write range=0:16 --write damping=0.5
   kv730r-cli poll --tcp 127.0.0.1:7000 --channels 1,3 --interval 500 -o trend.csv
   kv730r-cli check --tcp 127.0.0.1:7000 --channels 1,3 --tolerance-ma 0.05
   kv730r-cli find --serial /dev/ttyUSB0 --serial /dev/ttyUSB1

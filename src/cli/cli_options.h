@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/configure_fields.h"
 #include "jobs/link_kind.h"
 #include "jobs/modbus_job.h"
 #include "link/serial_link.h"
@@ -45,6 +46,9 @@ struct CliOptions {
   int channel = 0;                           // hart: 0-based
   std::vector<int> hartCommands = {3};       // hart: after command 0, in order
   std::string hartVariables = {0, 1, 2, 3};  // hart: command 9's device variable codes
+  // hart --write: the instrument's fields to set, checked; none: the commands are read
+  std::optional<jobs::InstrumentTarget> hartWrite;
+  bool resetChanged = false;  // hart --write: command 38 after the writes
   std::vector<int> channels;           // check: 0-based, ascending (all eight unless --channels)
   loopcheck::Tolerances tolerances;    // check
   std::vector<std::string> findPorts;  // find: the --serial ports given; none: every port found

@@ -10,6 +10,8 @@ int RunDiff(const CliOptions& options, const Console& console);
 int RunApply(const CliOptions& options, const Console& console);
 int RunModbus(const CliOptions& options, const Console& console);
 int RunHart(const CliOptions& options, const Console& console);
+// hart --write
+int RunHartWrite(const CliOptions& options, const Console& console);
 int RunPoll(const CliOptions& options, const Console& console);
 int RunCheck(const CliOptions& options, const Console& console);
 int RunFind(const CliOptions& options, const Console& console);

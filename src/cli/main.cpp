@@ -22,7 +22,8 @@ int RunCommand(const CliOptions& options, const Console& console) {
     case Command::Diff: return RunDiff(options, console);
     case Command::Apply: return RunApply(options, console);
     case Command::Modbus: return RunModbus(options, console);
-    case Command::Hart: return RunHart(options, console);
+    case Command::Hart:
+      return options.hartWrite ? RunHartWrite(options, console) : RunHart(options, console);
     case Command::Poll: return RunPoll(options, console);
     case Command::Check: return RunCheck(options, console);
     case Command::Find: return RunFind(options, console);

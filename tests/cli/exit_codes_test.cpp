@@ -50,10 +50,13 @@ TEST(CliExitCode, AGatewayThatNeverAnswersEndsTheCommandWithExit4) {
 // A gateway that stays in "Transparent Mode" once set to it: every command that guards the working
 // mode tries the restore again, then ends with exit 5 and says that the gateway may be left
 // there, whatever else it had to tell (hart read the instrument, check found no MODBUS answer,
-// read --instruments wrote its file).
+// read --instruments wrote its file, hart --write wrote the damping).
 TEST(CliExitCode, AWorkingModeThatCannotBePutBackEndsEveryGuardedCommandWithExit5) {
   const QStringList commands[] = {
-      {"hart", "--channel", "1"}, {"check", "--channels", "1"}, {"read", "--instruments"}};
+      {"hart", "--channel", "1"},
+      {"check", "--channels", "1"},
+      {"read", "--instruments"},
+      {"hart", "--channel", "1", "--write", "damping=2"}};
   for (const QStringList& command : commands) {
     SCOPED_TRACE(command.join(' ').toStdString());
     kv::test::SimProcess sim;
