@@ -1,9 +1,11 @@
-// apply: every setting of a file into the gateway, then the gateway read back and compared.
+// apply: every setting of a file into the gateway, then the gateway read back and compared;
+// then the file's instrument sections into the instruments, each field read back.
 #include <string>
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/instrument_apply.h"
 #include "gateway/setting_lists.h"
 #include "jobs/apply_job.h"
 #include "jobs/verify.h"
@@ -27,9 +29,11 @@ std::string Rs485Words(const gw::SystemConfig& system) {
 int RunApply(const CliOptions& options, const Console& console) {
   const auto file = LoadFile(options.file, console);
   if (!file) return kUsage;
-  // A section's fields are not to be taken for written.
-  if (const std::string sections = config::SectionsNotWrittenWords(*file); !sections.empty())
-    console.note(sections);
+  if (const auto refusals = InstrumentSectionRefusals(*file); !refusals.empty()) {
+    for (const std::string& refusal : refusals) console.error(refusal);
+    return kUsage;
+  }
+  const bool sections = !config::ChannelsWithInstruments(*file).empty();
   const gw::Rs485 rs485 = options.rs485 ? gw::Rs485::Write : gw::Rs485::Leave;
   const std::size_t frames = gw::PlanApply(file->gateway, rs485).frames.size();
   if (frames == 0) {
@@ -82,7 +86,7 @@ int RunApply(const CliOptions& options, const Console& console) {
   }
   if (!options.verify) {
     console.out("not verified (--no-verify)");
-    return kSuccess;
+    return ApplyInstruments(session, *file, console);
   }
 
   std::optional<jobs::VerifyResult> verified;
@@ -103,11 +107,12 @@ int RunApply(const CliOptions& options, const Console& console) {
     for (const gw::Difference& d : verified->differences) console.out(d.text);
     console.error("not verified: " + Count(verified->differences.size(), "setting") + " of " +
                   options.file.toStdString() + " read back differently");
+    if (sections) console.note("the instrument sections are not written: the gateway is not as the file has it");
     return kNotAsWished;
   }
   console.out("verified: the gateway reads back every setting written from " +
               options.file.toStdString());
-  return kSuccess;
+  return ApplyInstruments(session, *file, console);
 }
 
 }  // namespace kv::cli

@@ -437,7 +437,8 @@ Commands
                            write every setting FILE holds (not only those that differ), in
                            order, then read the gateway back and compare; the RS485 settings
                            only with --rs485 and last: on a serial link the port is then
-                           reopened at the new rate and parity
+                           reopened at the new rate and parity; then each channel's
+                           "instrument" section into its instrument, as hart --write does
   modbus [--slave N] [--start N] [--count N] [--config FILE]
                            one MODBUS read of holding registers (RTU on a serial link, TCP on
                            the network) with the values the registers hold in their channels'
@@ -509,7 +510,8 @@ Change a value with any text editor; apply checks the whole file before it write
 A channel's "instrument" section holds any of "tag", "descriptor", "message" (capitals, digits
 and signs; lower case stands for capitals), "longTag", "finalAssembly", "units" (a unit's name:
 "bar", "KPa", "%"), "range" ([lower, upper]) and "damping" (s); a field left out is not
-compared. apply does not write the sections.
+compared. apply writes the sections after the gateway's settings (in "Transparent Mode", the mode
+found put back), each field only where the instrument holds another value, and reads it back.
 
 Exit codes
   0  success: read, equal, applied and verified

@@ -60,9 +60,8 @@ struct ConfigFile {
 
 // The channels (0-based) that hold an instrument section.
 std::vector<int> ChannelsWithInstruments(const ConfigFile& file);
-// What an apply of the gateway's settings leaves out, in words: "the instrument sections
-// (channels 1, 3) are not written: apply writes the gateway's settings only"; empty when the
-// file has no section.
+// What the window's apply of the gateway's settings leaves out, in words: "the instrument
+// sections (channels 1, 3) are not written here: ..."; empty when the file has no section.
 std::string SectionsNotWrittenWords(const ConfigFile& file);
 
 // Indented JSON. A list setting whose index lies outside its list is written as the bare index,

@@ -16,7 +16,8 @@ std::string SectionsNotWrittenWords(const ConfigFile& file) {
     channels += (channels.empty() ? "" : ", ") + std::to_string(c + 1);
   if (channels.empty()) return {};
   return "the instrument sections (channels " + channels +
-         ") are not written: apply writes the gateway's settings only";
+         ") are not written here: the \"Instruments\" page configures an instrument, kv730r-cli apply "
+         "writes the sections";
 }
 
 }  // namespace kv::config

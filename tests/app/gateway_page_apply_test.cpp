@@ -113,8 +113,9 @@ TEST_F(GatewayPageTest, AFilesInstrumentSectionsAreListedNotComparedAndKeptThrou
   page->GatewayApply->click();
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].notWritten,
-            QStringList{"the instrument sections (channels 1, 3) are not written: apply writes "
-                        "the gateway's settings only"});
+            QStringList{"the instrument sections (channels 1, 3) are not written here: the "
+                        "\"Instruments\" page configures an instrument, kv730r-cli apply writes "
+                        "the sections"});
   ASSERT_TRUE(serveJob());
   EXPECT_EQ(outcome(), "verified");
   EXPECT_TRUE(page->configuration().instruments == file.instruments);

@@ -71,12 +71,20 @@ TEST_P(CliInstruments, DiffNamesTheFieldThatDiffersAndIsQuietWhenEqual) {
   EXPECT_EQ(different.exitCode, 1) << Describe(different);
   EXPECT_EQ(different.out, "channel 1, Instrument Tag: file \"PT-100\", instrument \"PT-101\"\n");
 
-  const CliRun apply = RunCli(QStringList{"apply", file, "--no-verify"} + link());
+  // apply writes the one field that differs, reads it back, and diff finds nothing more.
+  const CliRun apply = RunCli(QStringList{"apply", file} + link());
   EXPECT_EQ(apply.exitCode, 0) << Describe(apply);
-  EXPECT_TRUE(Has(apply.err,
-                  "note: the instrument sections (channels 1, 2, 3, 4, 5, 6, 7, 8) "
-                  "are not written: apply writes the gateway's settings only"))
-      << apply.err;
+  EXPECT_TRUE(Has(apply.out, "8 of 8 instruments read back as the file has them")) << apply.out;
+  EXPECT_TRUE(Has(apply.out, "  Tag                    PT-101  ")) << apply.out;
+  EXPECT_TRUE(Has(apply.out, "PT-100  ")) << apply.out;
+  const CliRun after = RunCli(QStringList{"diff", file} + link());
+  EXPECT_EQ(after.exitCode, 0) << Describe(after);
+  EXPECT_EQ(after.out, "");
+
+  // A section that cannot be stored stops the apply before anything is sent.
+  EditFile(file, "\"damping\": 0.5", "\"damping\": -1");
+  const CliRun refused = RunCli(QStringList{"apply", file} + link());
+  EXPECT_EQ(refused.exitCode, 2) << Describe(refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, CliInstruments,
