@@ -20,6 +20,7 @@
 
 #include "app/command_options.h"
 #include "app/launcher.h"
+#include "app/configuration_record.h"
 #include "app/loop_check_record.h"
 #include "app/message_sink.h"
 #include "app/widgets/click_label.h"
@@ -234,6 +235,8 @@ class TForm1 : public QMainWindow {
   InstrumentsPage* Instruments();  // the page, built now if it was not yet
   // The last loop check that page ran, for the "Gateway" page's report.
   std::optional<LoopCheckRecord> LastLoopCheck;
+  // Every instrument configured since the window opened, for the report.
+  std::vector<ConfigurationRecord> Configurations;
 
   // ---- Non-visual parts ------------------------------------------------------------------
   kv::SerialLink& Comm1;

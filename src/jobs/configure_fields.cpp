@@ -82,8 +82,10 @@ std::vector<ConfigureField> FieldsSet(const InstrumentTarget& target) {
   return set;
 }
 
-std::optional<std::string> FieldText(const InstrumentTarget& target, ConfigureField field) {
+std::optional<std::string> FieldText(const InstrumentTarget& target, ConfigureField field,
+                                     char decimalSeparator) {
   const InstrumentSettings& s = target.settings;
+  const auto number = [decimalSeparator](float v) { return ShortestText(v, decimalSeparator); };
   switch (field) {
     case F::Tag:
       if (s.tag) return PackedAsStored(*s.tag);
@@ -108,15 +110,31 @@ std::optional<std::string> FieldText(const InstrumentTarget& target, ConfigureFi
       break;
     case F::Range:
       if (s.range) {
-        return ShortestText(s.range->lower) + " to " + ShortestText(s.range->upper) +
+        return number(s.range->lower) + " to " + number(s.range->upper) +
                (s.pvUnits ? " " + UnitText(*s.pvUnits) : std::string());
       }
       break;
     case F::Damping:
-      if (s.damping) return ShortestText(*s.damping) + " s";
+      if (s.damping) return number(*s.damping) + " s";
       break;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> FieldEditText(const InstrumentTarget& target, ConfigureField field,
+                                         char decimalSeparator) {
+  const InstrumentSettings& s = target.settings;
+  switch (field) {
+    case F::Range:
+      if (!s.range) return std::nullopt;
+      return ShortestText(s.range->lower, decimalSeparator) + ":" +
+             ShortestText(s.range->upper, decimalSeparator);
+    case F::Damping:
+      if (!s.damping) return std::nullopt;
+      return ShortestText(*s.damping, decimalSeparator);
+    default:
+      return FieldText(target, field, decimalSeparator);
+  }
 }
 
 bool SameAsStored(const InstrumentTarget& a, const InstrumentTarget& b, ConfigureField field) {

@@ -50,7 +50,13 @@ std::vector<ConfigureField> FieldsSet(const InstrumentTarget& target);
 
 // The field's value in words ("PT-101", "0 to 16 bar", "0.5 s", "2026-12-14"); none when the
 // target does not hold it. Packed-ASCII texts show as the instrument stores them (capitals).
-std::optional<std::string> FieldText(const InstrumentTarget& target, ConfigureField field);
+std::optional<std::string> FieldText(const InstrumentTarget& target, ConfigureField field,
+                                     char decimalSeparator = '.');
+
+// The field's value as SetFieldFromText takes it back ("0:16", "0.5", "bar"); none when the
+// target does not hold it.
+std::optional<std::string> FieldEditText(const InstrumentTarget& target, ConfigureField field,
+                                         char decimalSeparator = '.');
 
 // Both hold the field and the instrument would store them alike: packed-ASCII texts as
 // capitals without trailing blanks, numbers as singles. A range compares with its units.

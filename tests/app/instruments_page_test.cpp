@@ -13,7 +13,7 @@
 #include <QCoreApplication>
 #include <QScrollBar>
 
-#include "app/gateway_page_fixture.h"
+#include "app/instruments_page_fixture.h"
 #include "app/widgets/lazy_page.h"
 #include "gateway/system_frames.h"
 #include "hart/hart_frames.h"
@@ -24,52 +24,6 @@ namespace kv::test {
 namespace {
 
 constexpr const char* kModbusMode = "QQS#MD:1#";
-
-class InstrumentsPageTest : public GatewayPageTest {
- protected:
-  InstrumentsPageTest() {
-    instruments = form->Instruments();
-    instruments->confirm = [this](const QString& title, const QString& question) {
-      titles.push_back(title);
-      questions.push_back(question);
-      return agree;
-    };
-  }
-
-  void startIn(sim::WorkingMode mode) {
-    gateway.Handle(gw::WorkingModeFrame(static_cast<int>(mode)), sim::Transport::Tcp, 0);
-    ASSERT_EQ(gateway.State().system.mode, mode);
-  }
-  bool idle() const { return !instruments->running() && !form->Restoring(); }
-  ::testing::AssertionResult serveRead() {
-    if (serveUntil([&] { return idle(); })) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << instruments->InstrumentsStatus->text().toStdString();
-  }
-  QString cell(int channel, int column) const {
-    return instruments->InstrumentsTable->item(channel, column)->text();
-  }
-  QString status() const { return instruments->InstrumentsStatus->text(); }
-  QString mode() const { return instruments->InstrumentsMode->text(); }
-  QStringList replyRows() const {
-    QStringList rows;
-    const QTableWidget* table = instruments->Command->InstrumentReply;
-    for (int r = 0; r < table->rowCount(); ++r)
-      rows << table->item(r, 0)->text() + "=" + table->item(r, 1)->text() +
-                  (table->item(r, 2)->text().isEmpty() ? "" : " " + table->item(r, 2)->text());
-    return rows;
-  }
-  void only(int channel) {
-    for (QCheckBox* box : instruments->InstrumentChannels) box->setChecked(false);
-    instruments->InstrumentChannels[static_cast<std::size_t>(channel)]->setChecked(true);
-  }
-  bool redMode() const {
-    return instruments->InstrumentsMode->palette().color(QPalette::WindowText).red() > 0x80;
-  }
-
-  InstrumentsPage* instruments = nullptr;
-  QStringList titles, questions;
-  bool agree = true;
-};
 
 // Not the page fixture: that one builds the page.
 TEST_F(FormTest, TheInstrumentsPageFollowsMonitorAndIsBuiltWhenFirstShown) {

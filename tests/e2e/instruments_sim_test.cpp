@@ -1,8 +1,8 @@
 // The "Instruments" page against the gateway simulator, over its pseudo-terminal and over
 // loopback TCP, with the gateway in either working mode at the start: every channel's
 // instrument is read into its row and the gateway is left in the mode it was found in; a
-// command sent from the panel reads as named fields. With KV_SHOTS_DIR set, the window is
-// grabbed on the page.
+// command sent from the panel reads as named fields; an instrument is configured from the
+// "Configure" tab. With KV_SHOTS_DIR set, the window is grabbed on the page.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -123,6 +123,49 @@ TEST_P(LoopCheckSimTest, ChecksEveryLoopAndNamesTheWrongWordOrder) {
         QString("loopcheck-%1.png").arg(GetParam() == Link::Serial ? "serial" : "tcp")));
   }
 }
+
+// An instrument configured from the "Configure" tab against the simulator: read as found, the
+// tag and range typed, written, each read back, the gateway's mode as found.
+class ConfigureSimTest : public SimWindowTest, public ::testing::WithParamInterface<Link> {};
+
+TEST_P(ConfigureSimTest, WritesTheTypedFieldsAndShowsThemAsLeft) {
+  ASSERT_NO_FATAL_FAILURE(startSimulator());
+  ASSERT_EQ(sim.ask(gw::WorkingModeFrame(kModbusMode)), "OK");
+  ASSERT_NO_FATAL_FAILURE(openLink(GetParam()));
+  form->resize(1280, 800);
+  form->show();
+  form->PageControl1->setCurrentWidget(form->InstrumentsTab);
+  InstrumentsPage* page = form->Instruments();
+  page->confirm = [](const QString&, const QString&) { return true; };
+  ConfigurePanel* panel = page->Configure;
+  page->InstrumentsTools->setCurrentWidget(panel);
+  panel->ConfigureChannel->setCurrentIndex(1);
+  panel->ConfigureRead->click();
+  const auto idle = [&] { return !page->running() && !form->Restoring(); };
+  ASSERT_TRUE(WaitUntil(idle, kReadWaitMs)) << page->InstrumentsStatus->text().toStdString();
+  QTableWidget* fields = panel->ConfigureFields;
+  ASSERT_EQ(fields->item(0, ConfigurePanel::kFound)->text().toStdString(), "FT-102");
+  fields->item(0, ConfigurePanel::kNew)->setText("FT-202");
+  fields->item(7, ConfigurePanel::kNew)->setText("0:40");  // the range, in m3/h
+  panel->ConfigureWrite->click();
+  ASSERT_TRUE(WaitUntil(idle, kReadWaitMs)) << page->InstrumentsStatus->text().toStdString();
+  EXPECT_EQ(page->InstrumentsStatus->text().toStdString(),
+            "write: every field reads back as written");
+  EXPECT_EQ(fields->item(0, ConfigurePanel::kLeft)->text().toStdString(), "FT-202");
+  EXPECT_EQ(fields->item(0, ConfigurePanel::kOutcome)->text().toStdString(), "written");
+  EXPECT_TRUE(fields->item(7, ConfigurePanel::kLeft)->text().startsWith("0 to 40 "));
+  EXPECT_EQ(page->InstrumentsTable->item(1, InstrumentsPage::kTag)->text().toStdString(), "FT-202");
+  EXPECT_NE(sim.ask("QQQ#QX#").find("MD:1#"), std::string::npos);
+  const QString shots = qEnvironmentVariable("KV_SHOTS_DIR");
+  if (!shots.isEmpty()) {
+    QDir().mkpath(shots);
+    form->grab().save(QDir(shots).filePath(
+        QString("configure-%1.png").arg(GetParam() == Link::Serial ? "serial" : "tcp")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ConfigureSimTest,
+                         ::testing::ValuesIn(LinksHere(Link::Serial, Link::Tcp)));
 
 INSTANTIATE_TEST_SUITE_P(Links, LoopCheckSimTest,
                          ::testing::ValuesIn(LinksHere(Link::Serial, Link::Tcp)));

@@ -334,6 +334,7 @@ ReportContent GatewayPage::reportContent() const {
   content.appliedAt = appliedAt_;
   content.notes = GatewayReportNotes->toPlainText();
   content.loopCheck = form_.LastLoopCheck;
+  content.configurations = form_.Configurations;
   return content;
 }
 

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 #include "app/gateway/channel_table_model.h"
+#include "app/gateway/configuration_report.h"
 #include "app/gateway/loop_check_report.h"
 #include "app/gateway/report_html.h"
 #include "app/gateway/setting_cells.h"
@@ -95,6 +96,8 @@ QString ReportHtml(const ReportContent& content) {
   html += ReportField(QStringLiteral("Gateway version"), content.gatewayVersion);
   html += ReportField(QStringLiteral("Settings"), content.configurationSource);
   html += ReportField(QStringLiteral("Loop check"), LoopCheckSummary(content.loopCheck));
+  html += ReportField(QStringLiteral("Instruments configured"),
+                      ConfigurationSummary(content.configurations));
 
   // Who, where and the outcome first; the settings it is about after them.
   html += ReportHeading(QStringLiteral("Notes"));
@@ -129,6 +132,7 @@ QString ReportHtml(const ReportContent& content) {
       "and variables 1 to 4, two registers each.</p>");
   html += ChannelTable(cells);
   html += CustomMeters(config, cells);
+  html += ConfigurationHtml(content.configurations);
   html += LoopCheckHtml(content.loopCheck);
   html += SignOffHtml();
 

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
+#include "app/configuration_record.h"
 #include "app/loop_check_record.h"
 #include "gateway/gateway_config.h"
 
@@ -22,6 +24,7 @@ struct ReportContent {
   QDateTime appliedAt;
   QString notes;                             // the technician's name, site, anything
   std::optional<LoopCheckRecord> loopCheck;  // none: no loop check was run
+  std::vector<ConfigurationRecord> configurations;  // the instruments configured, in order
 };
 
 // The document as HTML of the subset QTextDocument reads.

@@ -36,6 +36,10 @@ InstrumentsSources InstrumentsSourcesOf(TForm1& form) {
   sources.keepLoopCheck = [&form](const kv::loopcheck::LoopCheckResult& result) {
     form.LastLoopCheck = LoopCheckRecord{result, QDateTime::currentDateTime(), form.LinkWords()};
   };
+  sources.keepConfiguration = [&form](const kv::jobs::InstrumentConfiguration& configuration) {
+    form.Configurations.push_back(
+        ConfigurationRecord{configuration, QDateTime::currentDateTime(), form.LinkWords()});
+  };
   return sources;
 }
 

@@ -4,10 +4,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/widgets/outcome_colours.h"
+#include "jobs/configure_writes.h"
+#include "jobs/instrument_settings_read.h"
 #include "jobs/instrument_summary.h"
 #include "loopcheck/value_text.h"
 
@@ -89,18 +91,20 @@ InstrumentsPage::InstrumentsPage(InstrumentsSources sources, char decimalSeparat
 
   Check = new LoopCheckBar;
   Command = new CommandPanel;
+  Configure = new ConfigurePanel(decimalSeparator_);
+  // At the window's size the page has room for one table of eight or nine rows: the channels,
+  // the command panel and the configure panel take turns.
+  InstrumentsTools = new QTabWidget;
+  InstrumentsTools->setObjectName(QStringLiteral("InstrumentsTools"));
+  InstrumentsTools->addTab(InstrumentsTable, QStringLiteral("Channels"));
+  InstrumentsTools->addTab(Command, QStringLiteral("Command"));
+  InstrumentsTools->addTab(Configure, QStringLiteral("Configure"));
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(channels);
   layout->addWidget(Check);
   layout->addWidget(InstrumentsStatus);
   layout->addWidget(InstrumentsMode);
-  auto* split = new QSplitter(Qt::Vertical);
-  split->addWidget(InstrumentsTable);
-  split->addWidget(Command);
-  split->setStretchFactor(0, 3);
-  split->setStretchFactor(1, 2);
-  split->setChildrenCollapsible(false);
-  layout->addWidget(split, 1);
+  layout->addWidget(InstrumentsTools, 1);
 
   connect(InstrumentsRead, &QPushButton::clicked, this, [this] { read(); });
   connect(InstrumentsCancel, &QPushButton::clicked, this, [this] {
@@ -108,11 +112,15 @@ InstrumentsPage::InstrumentsPage(InstrumentsSources sources, char decimalSeparat
   });
   // A row chosen in the table is the channel the command panel talks to.
   connect(InstrumentsTable, &QTableWidget::currentCellChanged, this, [this](int row) {
-    if (row >= 0) Command->InstrumentChannel->setCurrentIndex(row);
+    if (row < 0) return;
+    Command->InstrumentChannel->setCurrentIndex(row);
+    Configure->ConfigureChannel->setCurrentIndex(row);
   });
   connect(Check->InstrumentsCheck, &QPushButton::clicked, this, [this] { check(); });
   Command->onSend = [this](const CommandRequest& request) { send(request); };
   Command->onRefused = [this](const QString& why) { showStatus(why, true); };
+  Configure->onRead = [this](int channel) { readSettings(channel); };
+  Configure->onWrite = [this] { configure(); };
   setRunning(false);
 }
 
@@ -134,6 +142,16 @@ QString InstrumentsPage::checkQuestion(const kv::loopcheck::LoopCheckPlan& plan)
       .arg(sources_.linkWords(), Text(estimate));
 }
 
+QString InstrumentsPage::writeQuestion(int channel, const QStringList& changes) const {
+  return QStringLiteral(
+             "The instrument on channel %1 is written through the gateway on %2:\n\n%3\n\nEach "
+             "field is read back. Meanwhile the gateway is in \"Transparent Mode\" and does not "
+             "answer the control system. Afterwards it is put back in the working mode it is in "
+             "now.\n\nGo on?")
+      .arg(channel + 1)
+      .arg(sources_.linkWords(), changes.join(QLatin1Char('\n')));
+}
+
 std::vector<int> InstrumentsPage::tickedChannels() const {
   std::vector<int> channels;
   for (std::size_t c = 0; c < InstrumentChannels.size(); ++c)
@@ -146,10 +164,11 @@ void InstrumentsPage::read() {
   if (channels.empty()) return showStatus(QStringLiteral("Tick the channels to read."), true);
   const std::optional<int> preambles = ready(InstrumentsRead->text(), question());
   if (!preambles) return;
-  run(kv::jobs::InstrumentsJob(kv::jobs::InstrumentsReadPlan(std::move(channels)), sources_.link(),
-                               *preambles, progress(QStringLiteral("Reading")),
-                               [this](const kv::jobs::InstrumentsResult& r) { ended(r); }),
-      Task::Read);
+  if (run(kv::jobs::InstrumentsJob(kv::jobs::InstrumentsReadPlan(std::move(channels)),
+                                   sources_.link(), *preambles, progress(QStringLiteral("Reading")),
+                                   [this](const kv::jobs::InstrumentsResult& r) { ended(r); }),
+          Task::Read))
+    InstrumentsTools->setCurrentWidget(InstrumentsTable);
 }
 
 void InstrumentsPage::send(const CommandRequest& request) {
@@ -180,10 +199,79 @@ void InstrumentsPage::check() {
   if (sources_.settings) plan.settings = sources_.settings();
   const std::optional<int> preambles = ready(Check->InstrumentsCheck->text(), checkQuestion(plan));
   if (!preambles) return;
-  run(kv::loopcheck::LoopCheckJob(std::move(plan), sources_.link(), *preambles, ids_,
-                                  progress(QStringLiteral("Checking")),
-                                  [this](const kv::loopcheck::LoopCheckResult& r) { checked(r); }),
-      Task::Check);
+  if (run(kv::loopcheck::LoopCheckJob(
+              std::move(plan), sources_.link(), *preambles, ids_,
+              progress(QStringLiteral("Checking")),
+              [this](const kv::loopcheck::LoopCheckResult& r) { checked(r); }),
+          Task::Check))
+    InstrumentsTools->setCurrentWidget(InstrumentsTable);
+}
+
+void InstrumentsPage::readSettings(int channel) {
+  const std::optional<int> preambles = ready(QStringLiteral("Read the instrument"), question());
+  if (!preambles) return;
+  run(kv::jobs::InstrumentsJob(kv::jobs::InstrumentSettingsPlan({channel}), sources_.link(),
+                               *preambles, progress(QStringLiteral("Reading")),
+                               [this](const kv::jobs::InstrumentsResult& r) { ended(r); }),
+      Task::ReadSettings);
+}
+
+void InstrumentsPage::configure() {
+  QString why;
+  const std::optional<kv::jobs::ConfigureRequest> request = Configure->request(why);
+  if (!request) return showStatus(why, true);
+  const std::optional<int> preambles =
+      ready(QStringLiteral("Write to the instrument"),
+            writeQuestion(request->channel, Configure->changes(*request)));
+  if (!preambles) return;
+  run(kv::jobs::ConfigureJob({*request}, sources_.link(), *preambles,
+                             progress(QStringLiteral("Writing")),
+                             [this](const kv::jobs::ConfigureResult& r) { configured(r); }),
+      Task::Configure);
+}
+
+void InstrumentsPage::configured(const kv::jobs::ConfigureResult& result) {
+  setRunning(false);
+  for (const kv::jobs::InstrumentConfiguration& c : result.instruments) {
+    Configure->showResult(c);
+    // The row shows the instrument as left.
+    const struct {
+      Column column;
+      kv::jobs::ConfigureField field;
+    } shown[] = {{kTag, kv::jobs::ConfigureField::Tag},
+                 {kDescriptor, kv::jobs::ConfigureField::Descriptor},
+                 {kRange, kv::jobs::ConfigureField::Range},
+                 {kDamping, kv::jobs::ConfigureField::Damping}};
+    for (const auto& s : shown) {
+      if (const auto text = kv::jobs::FieldText(c.asLeft, s.field, decimalSeparator_)) {
+        QTableWidgetItem* item = InstrumentsTable->item(c.channel, s.column);
+        item->setText(Text(*text));
+        item->setToolTip(Text(*text));
+      }
+    }
+    if (sources_.keepConfiguration && !c.writes.empty()) sources_.keepConfiguration(c);
+  }
+  InstrumentsTable->resizeColumnsToContents();
+  const kv::jobs::InstrumentConfiguration* c =
+      result.instruments.empty() ? nullptr : &result.instruments.front();
+  if (!c) {
+    showStatus(QStringLiteral("write: %1").arg(Text(result.status.words)), true);
+  } else if (kv::jobs::AsWished(*c)) {
+    showStatus(QStringLiteral("write: every field reads back as written"));
+  } else {
+    const std::size_t written =
+        std::count_if(c->writes.begin(), c->writes.end(), [](const kv::jobs::FieldWrite& w) {
+          return w.verdict == kv::jobs::WriteVerdict::Written;
+        });
+    QString words = QStringLiteral("write: %1 of %2 fields read back as written")
+                        .arg(written)
+                        .arg(c->writes.size());
+    if (!c->status.done()) words += QStringLiteral("; ") + Text(c->status.words);
+    else if (c->flagReset && !c->flagResetDone)
+      words += QStringLiteral("; configuration changed flag ") + Text(*c->flagReset);
+    showStatus(words, true);
+  }
+  restoreIfPending(result.mode);
 }
 
 std::optional<int> InstrumentsPage::ready(const QString& title, const QString& question) {
@@ -226,6 +314,26 @@ bool InstrumentsPage::run(kv::engine::Job job, Task task) {
 void InstrumentsPage::ended(const kv::jobs::InstrumentsResult& result) {
   setRunning(false);
   int answered = 0;
+  if (task_ == Task::ReadSettings) {
+    const kv::jobs::InstrumentReading* reading =
+        result.instruments.empty() ? nullptr : &result.instruments.front();
+    if (reading && reading->identity) {
+      kv::jobs::InstrumentTarget found;
+      for (const kv::hart::HartReplyCheck& reply : reading->replies)
+        if (reply.universal && reply.responseCode &&
+            !kv::hart::IsErrorResponse(*reply.command, *reply.responseCode))
+          kv::jobs::TakeValues(reply.universal->values, found);
+      Configure->showFound(reading->channel, found);
+    }
+    const kv::jobs::JobStatus& status =
+        !result.status.done() || !reading ? result.status : reading->status;
+    const auto notes = reading ? kv::jobs::SettingsOf(*reading).notes : std::vector<std::string>{};
+    QString words = status.done() ? QStringLiteral("read: as found") : Text(status.words);
+    for (const std::string& note : notes) words += QStringLiteral("; ") + Text(note);
+    showStatus(words, !status.done() || !notes.empty());
+    restoreIfPending(result.mode);
+    return;
+  }
   const bool sending = task_ == Task::Send;
   for (const kv::jobs::InstrumentReading& reading : result.instruments) {
     // A single command tells too little to fill a row: the rows stay as the last read left them.
@@ -345,6 +453,8 @@ void InstrumentsPage::setRunning(bool running) {
   InstrumentsRead->setEnabled(!running);
   Check->InstrumentsCheck->setEnabled(!running);
   Command->InstrumentSend->setEnabled(!running);
+  Configure->ConfigureRead->setEnabled(!running);
+  Configure->ConfigureWrite->setEnabled(!running);
   InstrumentsCancel->setEnabled(running);
   if (!running) InstrumentsProgress->setValue(InstrumentsProgress->maximum());
 }

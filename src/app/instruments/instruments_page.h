@@ -3,7 +3,8 @@
 // with what each instrument says of itself; "Check loops" proves, channel by channel, that what
 // each instrument measures is what the control system reads from the gateway's registers, and
 // puts the verdict beside the row; the command panel sends one universal command to one
-// channel's instrument and shows its reply as named fields. While the page reads, the gateway
+// channel's instrument and shows its reply as named fields; the configure panel writes an
+// instrument's tag, range, units and damping and reads each back. While the page reads, the gateway
 // does not answer the control system, so the operator confirms first, and the gateway's working
 // mode is always put back: by the job, or, after a stop, by the window before anything else.
 #pragma once
@@ -12,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QString>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QWidget>
 #include <array>
@@ -20,6 +22,7 @@
 #include <string>
 
 #include "app/instruments/command_panel.h"
+#include "app/instruments/configure_panel.h"
 #include "app/instruments/loop_check_bar.h"
 #include "engine/job.h"
 #include "gateway/gateway_config.h"
@@ -46,6 +49,8 @@ struct InstrumentsSources {
   std::function<std::optional<kv::gw::GatewayConfig>()> settings;
   // Keeps a loop check's result for the report.
   std::function<void(const kv::loopcheck::LoopCheckResult&)> keepLoopCheck;
+  // Keeps each instrument configured, as found and as left, for the report.
+  std::function<void(const kv::jobs::InstrumentConfiguration&)> keepConfiguration;
 };
 
 class InstrumentsPage : public QWidget {
@@ -85,7 +90,10 @@ class InstrumentsPage : public QWidget {
   QLabel* InstrumentsMode = nullptr;    // what became of the gateway's working mode; red at risk
   QTableWidget* InstrumentsTable = nullptr;
   LoopCheckBar* Check = nullptr;
+  // One tab each: the channels' table, the command panel and the configure panel.
+  QTabWidget* InstrumentsTools = nullptr;
   CommandPanel* Command = nullptr;
+  ConfigurePanel* Configure = nullptr;
 
   // Asked before every job that switches the gateway's mode; true goes on. A dialog in the
   // program, the test's answer in tests. The title names what is about to run.
@@ -96,13 +104,18 @@ class InstrumentsPage : public QWidget {
   QString question() const;
   // The one asked before a loop check: also for about how long.
   QString checkQuestion(const kv::loopcheck::LoopCheckPlan& plan) const;
+  // The one asked before a write: the changes, one per line, and the link.
+  QString writeQuestion(int channel, const QStringList& changes) const;
 
  private:
-  enum class Task { Read, Send, Check };
+  enum class Task { Read, Send, Check, ReadSettings, Configure };
 
   void read();
   void send(const CommandRequest& request);
   void check();
+  void readSettings(int channel);
+  void configure();
+  void configured(const kv::jobs::ConfigureResult& result);
   // Refused (false, told in the status line) when the link is not open or the preamble setting
   // is not valid; then the operator's answer to `question`.
   std::optional<int> ready(const QString& title, const QString& question);
