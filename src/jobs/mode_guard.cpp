@@ -26,9 +26,6 @@ const std::string kMayBeLeft =
 const std::string kMayBeLeftElsewhere =
     "the gateway may be left in another mode than \"Transparent Mode\"";
 
-const std::string& MayBeLeft(const ModeOutcome& mode) {
-  return mode.found == gw::kTransparentMode ? kMayBeLeftElsewhere : kMayBeLeft;
-}
 
 // The restore's sets of the mode found: one, and one more when it was refused or not answered
 // (the gateway may have been busy; setting a mode twice does no harm).
@@ -45,18 +42,6 @@ class RestoreTries {
  private:
   int sent_ = 0;
 };
-
-void Restored(ModeOutcome& mode, const engine::ExchangeResult& result) {
-  if (Accepted(result)) {
-    mode.restore = ModeOutcome::Restore::Done;
-    mode.words.clear();
-    mode.restoredAt = result.sentAt + result.elapsed;
-    return;
-  }
-  mode.restore = ModeOutcome::Restore::Failed;
-  mode.words =
-      (result.good() ? RefusalWords(result) : StatusOf(result).words) + ": " + MayBeLeft(mode);
-}
 
 struct Guard {
   engine::Job inner;
@@ -145,7 +130,7 @@ struct Guard {
         return nextInner(previous);
       case Phase::Restore:
         if (auto again = restoreTries.next(*mode.found, link, previous)) return again;
-        Restored(mode, *previous);
+        TakeRestore(mode, *previous);
         return std::nullopt;
     }
     return std::nullopt;
@@ -237,6 +222,22 @@ engine::Job ModeGuardedJob(engine::Job inner, LinkKind link,
   return job;
 }
 
+const std::string& MayBeLeft(const ModeOutcome& mode) {
+  return mode.found == gw::kTransparentMode ? kMayBeLeftElsewhere : kMayBeLeft;
+}
+
+void TakeRestore(ModeOutcome& mode, const engine::ExchangeResult& result) {
+  if (Accepted(result)) {
+    mode.restore = ModeOutcome::Restore::Done;
+    mode.words.clear();
+    mode.restoredAt = result.sentAt + result.elapsed;
+    return;
+  }
+  mode.restore = ModeOutcome::Restore::Failed;
+  mode.words =
+      (result.good() ? RefusalWords(result) : StatusOf(result).words) + ": " + MayBeLeft(mode);
+}
+
 engine::Job RestoreModeJob(ModeOutcome outcome, LinkKind link,
                            std::function<void(const ModeOutcome&)> onDone) {
   auto mode = std::make_shared<ModeOutcome>(std::move(outcome));
@@ -249,7 +250,7 @@ engine::Job RestoreModeJob(ModeOutcome outcome, LinkKind link,
   };
   job.onDone = [mode, onDone = std::move(onDone)](const engine::JobReport& report) {
     if (!report.results.empty() && report.end == engine::JobEnd::Finished) {
-      Restored(*mode, report.results.back());
+      TakeRestore(*mode, report.results.back());
     } else {
       mode->restore = ModeOutcome::Restore::Failed;
       mode->words =

@@ -74,6 +74,12 @@ engine::Job ModeGuardedJob(engine::Job inner, LinkKind link,
 // mode twice does no harm.
 engine::Exchange SetModeExchange(int mode, LinkKind link);
 
+// What a restore that failed leaves: "the gateway may be left in "Transparent Mode" and not
+// answer the control system".
+const std::string& MayBeLeft(const ModeOutcome& outcome);
+// The outcome of a set of the mode found: Done when the gateway accepted it, else Failed in words.
+void TakeRestore(ModeOutcome& outcome, const engine::ExchangeResult& result);
+
 // Sets the mode a stopped guard found back (outcome.restore == Pending), trying once more after a
 // failure; `onDone` gets the outcome with the restore Done or Failed.
 engine::Job RestoreModeJob(ModeOutcome outcome, LinkKind link,
