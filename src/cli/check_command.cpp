@@ -29,12 +29,6 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 // The tolerances as set; the values compared are written by loopcheck/value_text.h.
 std::string Number(double value) { return ShortestText(static_cast<float>(value)); }
 
-// The ids of this program's MODBUS TCP requests.
-jobs::TransactionIds& Transactions() {
-  static jobs::TransactionIds ids;
-  return ids;
-}
-
 std::string ToleranceWords(const loopcheck::Tolerances& t) {
   return "PV " + Number(t.pvPercentOfSpan) + " % of span, other variables " +
          Number(t.otherPercent) + " %, loop current " + Number(t.loopCurrentMa) + " mA";

@@ -10,6 +10,7 @@
 #include "gateway/gateway_config.h"
 #include "hart/universal_commands.h"
 #include "hart/variable_codes.h"
+#include "loopcheck/current_test_job.h"
 #include "loopcheck/tolerance_rule.h"
 
 namespace kv::cli {
@@ -51,13 +52,21 @@ const std::vector<OptionRow>& OptionRows() {
        "modbus: registers to read, 1..125 (default 10); poll: polls to make"},
       {{"config"},
        "FILE",
-       {Command::Modbus, Command::Poll, Command::Check},
-       "modbus, poll: take the channels' formats and coefficients from FILE; check: every "
-       "setting"},
+       {Command::Modbus, Command::Poll, Command::Check, Command::CurrentTest},
+       "modbus, poll: take the channels' formats and coefficients from FILE; check, "
+       "current-test: every setting"},
       {{"channels"},
        "LIST",
-       {Command::Poll, Command::Check},
-       "poll, check: the channels, such as 1,3 (default all 8)"},
+       {Command::Poll, Command::Check, Command::CurrentTest},
+       "poll, check, current-test: the channels, such as 1,3 (default all 8)"},
+      {{"points"},
+       "LIST",
+       {Command::CurrentTest},
+       "current-test: the currents to force, mA, 3.5..23 (default 4,12,20)"},
+      {{"ask"},
+       {},
+       {Command::CurrentTest},
+       "current-test: at each point, wait for what the control system shows, typed in"},
       {{"interval"},
        "MS",
        {Command::Poll},
@@ -92,9 +101,12 @@ const std::vector<OptionRow>& OptionRows() {
        "check: the other variables' tolerance, percent of the value (default 0.1)"},
       {{"tolerance-ma"},
        "MA",
-       {Command::Check},
-       "check: the loop current's tolerance in mA (default 0.02)"},
-      {{"json"}, {}, {Command::Hart, Command::Check}, "hart, check: print JSON"},
+       {Command::Check, Command::CurrentTest},
+       "check, current-test: the loop current's tolerance in mA (default 0.02)"},
+      {{"json"},
+       {},
+       {Command::Hart, Command::Check, Command::CurrentTest},
+       "hart, check, current-test: print JSON"},
       {{"v", "verbose"}, {}, {}, "print every frame sent and every reply on standard error"},
       {{"h", "help"}, {}, {}, "print this help"},
       {{"version"}, {}, {}, "print the version"},
@@ -108,13 +120,14 @@ struct CommandRow {
   int files;  // positional FILE arguments after the word
 };
 
-constexpr std::array<CommandRow, 8> kCommands = {{{Command::Read, "read", 0},
+constexpr std::array<CommandRow, 9> kCommands = {{{Command::Read, "read", 0},
                                                   {Command::Diff, "diff", 1},
                                                   {Command::Apply, "apply", 1},
                                                   {Command::Modbus, "modbus", 0},
                                                   {Command::Hart, "hart", 0},
                                                   {Command::Poll, "poll", 0},
                                                   {Command::Check, "check", 0},
+                                                  {Command::CurrentTest, "current-test", 0},
                                                   {Command::Find, "find", 0}}};
 
 const char* WordOf(Command command) {
@@ -153,7 +166,7 @@ class Parser {
     }
     const QStringList words = parser_.positionalArguments();
     if (words.isEmpty())
-      return Fail("no command: read, diff, apply, modbus, hart, poll, check or find");
+      return Fail("no command: read, diff, apply, modbus, hart, poll, check, current-test or find");
     const CommandRow* command = nullptr;
     for (const CommandRow& row : kCommands)
       if (words.front() == QLatin1String(row.word)) command = &row;
@@ -247,6 +260,7 @@ class Parser {
                    {"count", &o.modbus.count, 1, 125}};
     if (o.command == Command::Poll) return pollOptions(o);
     if (o.command == Command::Check) return checkOptions(o);
+    if (o.command == Command::CurrentTest) return currentTestOptions(o);
     o.slaveGiven = parser_.isSet("slave");
     for (const auto& n : numbers) {
       if (!parser_.isSet(n.name)) continue;
@@ -374,6 +388,26 @@ class Parser {
     }
     std::sort(channels.begin(), channels.end());
     return {};
+  }
+
+  QString currentTestOptions(CliOptions& o) const {
+    if (parser_.isSet("points")) {
+      o.points.clear();
+      for (const QString& item : parser_.value("points").split(',')) {
+        bool ok = false;
+        o.points.push_back(item.trimmed().toDouble(&ok));
+        if (!ok) return "--points takes currents in mA such as 4,12,20, not \"" + item + "\"";
+      }
+    }
+    if (parser_.isSet("tolerance-ma")) {
+      bool ok = false;
+      o.tolerances.loopCurrentMa = parser_.value("tolerance-ma").toDouble(&ok);
+      if (!ok) return "--tolerance-ma takes a number of mA, not \"" + parser_.value("tolerance-ma") + "\"";
+    }
+    if (const auto refusal = loopcheck::CheckCurrentPlan(o.points, o.tolerances.loopCurrentMa))
+      return QString::fromStdString(*refusal);
+    o.ask = parser_.isSet("ask");
+    return channelList(o.channels);
   }
 
   QString checkOptions(CliOptions& o) const {

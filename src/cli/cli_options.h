@@ -16,7 +16,7 @@
 
 namespace kv::cli {
 
-enum class Command { Read, Diff, Apply, Modbus, Hart, Poll, Check, Find };
+enum class Command { Read, Diff, Apply, Modbus, Hart, Poll, Check, CurrentTest, Find };
 
 struct LinkOptions {
   jobs::LinkKind kind = jobs::LinkKind::Tcp;
@@ -50,7 +50,9 @@ struct CliOptions {
   std::optional<jobs::InstrumentTarget> hartWrite;
   bool resetChanged = false;  // hart --write: command 38 after the writes
   std::vector<int> channels;           // check: 0-based, ascending (all eight unless --channels)
-  loopcheck::Tolerances tolerances;    // check
+  loopcheck::Tolerances tolerances;    // check; current-test: the loop current's alone
+  std::vector<double> points = {4, 12, 20};  // current-test: mA
+  bool ask = false;  // current-test: the control system's reading typed in at each point
   std::vector<std::string> findPorts;  // find: the --serial ports given; none: every port found
   bool json = false;
   bool verbose = false;

@@ -6,6 +6,11 @@
 
 namespace kv::cli {
 
+jobs::TransactionIds& Transactions() {
+  static jobs::TransactionIds ids;
+  return ids;
+}
+
 QDeadlineTimer DeadlineFor(int queries, int sets) {
   constexpr qint64 kMargin = 10000;  // opening, reopening and the gaps between exchanges
   const qint64 exchanges = static_cast<qint64>(queries) * (jobs::kQueryRetries + 1) + sets;

@@ -7,10 +7,14 @@
 #include "cli/console.h"
 #include "cli/link_session.h"
 #include "config/config_file.h"
+#include "jobs/modbus_job.h"
 #include "jobs/mode_guard.h"
 #include "jobs/read_job.h"
 
 namespace kv::cli {
+
+// The ids of this program's MODBUS TCP requests, one sequence for all its commands.
+jobs::TransactionIds& Transactions();
 
 // The bound of a command that sends `queries` queries and `sets` set commands once its link is
 // open. Every exchange ends by its own time-out; this only keeps a fault of the tool from

@@ -14,6 +14,7 @@ int RunHart(const CliOptions& options, const Console& console);
 int RunHartWrite(const CliOptions& options, const Console& console);
 int RunPoll(const CliOptions& options, const Console& console);
 int RunCheck(const CliOptions& options, const Console& console);
+int RunCurrentTest(const CliOptions& options, const Console& console);
 int RunFind(const CliOptions& options, const Console& console);
 
 int RunCommand(const CliOptions& options, const Console& console);

@@ -16,6 +16,9 @@ enum ExitCode {
   // The working mode a command changed is not known to be back: the gateway may be left in
   // "Transparent Mode", where the control system gets no answer from it.
   kModeNotRestored = 5,
+  // An instrument a command fixed (current-test) is not known to be back at live current: it may
+  // send the plant a false value. This code wins over every other, 5 included.
+  kInstrumentMayBeFixed = 6,
 };
 
 ExitCode ExitCodeOf(const jobs::JobStatus& status);

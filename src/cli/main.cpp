@@ -26,6 +26,7 @@ int RunCommand(const CliOptions& options, const Console& console) {
       return options.hartWrite ? RunHartWrite(options, console) : RunHart(options, console);
     case Command::Poll: return RunPoll(options, console);
     case Command::Check: return RunCheck(options, console);
+    case Command::CurrentTest: return RunCurrentTest(options, console);
     case Command::Find: return RunFind(options, console);
   }
   return kUsage;

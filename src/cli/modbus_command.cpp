@@ -12,12 +12,6 @@
 namespace kv::cli {
 namespace {
 
-// The ids of this program's MODBUS TCP requests.
-jobs::TransactionIds& Transactions() {
-  static jobs::TransactionIds ids;
-  return ids;
-}
-
 std::string Channels(const std::vector<int>& channels) {
   std::string text;
   for (int c : channels) {

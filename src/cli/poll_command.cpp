@@ -18,12 +18,6 @@
 namespace kv::cli {
 namespace {
 
-// The ids of this program's MODBUS TCP requests.
-jobs::TransactionIds& Transactions() {
-  static jobs::TransactionIds ids;
-  return ids;
-}
-
 // The bound of the polling: every read of every poll may wait for its whole time-out.
 QDeadlineTimer PollDeadline(const monitor::PollSetup& setup) {
   constexpr qint64 kMargin = 10000;

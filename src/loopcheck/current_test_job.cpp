@@ -29,7 +29,7 @@ constexpr int kFixedCurrent = 40;
 constexpr int kLoopCurrent = 2;
 constexpr std::int64_t kAskReadEveryMs = 1000;
 
-std::string Ma(double value) { return ShortestText(static_cast<float>(value)) + " mA"; }
+std::string Ma(double value) { return MaText(value); }
 std::string Where(int channel) { return gw::ChannelWords(static_cast<std::size_t>(channel)); }
 
 struct Test {
@@ -483,6 +483,12 @@ struct Test {
 };
 
 }  // namespace
+
+std::string MaText(double milliamperes) {
+  if (!std::isfinite(milliamperes)) return ShortestText(static_cast<float>(milliamperes)) + " mA";
+  const double micro = std::round(milliamperes * 1000) / 1000;
+  return ShortestText(static_cast<float>(micro == 0 ? 0.0 : micro)) + " mA";
+}
 
 std::optional<std::string> CheckCurrentPlan(const std::vector<double>& points, double toleranceMa) {
   if (points.empty()) return "no point to test";

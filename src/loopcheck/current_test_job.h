@@ -59,6 +59,10 @@ struct CurrentTestPlan {
 // Why the points or the tolerance cannot be tested, naming them; none when they can.
 std::optional<std::string> CheckCurrentPlan(const std::vector<double>& points, double toleranceMa);
 
+// A current in words to the microampere, which no tolerance of this test goes below: "4 mA",
+// "-0.4 mA", "20.013 mA".
+std::string MaText(double milliamperes);
+
 enum class PointVerdict { Pass, Fail, NotProven };
 const char* PointVerdictText(PointVerdict verdict);  // "pass", "fail", "not proven"
 
