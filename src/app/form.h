@@ -21,6 +21,8 @@
 #include "app/command_options.h"
 #include "app/launcher.h"
 #include "app/configuration_record.h"
+#include "app/current_test_record.h"
+#include "jobs/fixed_current.h"
 #include "app/loop_check_record.h"
 #include "app/message_sink.h"
 #include "app/widgets/click_label.h"
@@ -235,6 +237,8 @@ class TForm1 : public QMainWindow {
   InstrumentsPage* Instruments();  // the page, built now if it was not yet
   // The last loop check that page ran, for the "Gateway" page's report.
   std::optional<LoopCheckRecord> LastLoopCheck;
+  // The last loop current test the window ran, for the report.
+  std::optional<CurrentTestRecord> LastCurrentTest;
   // Every instrument configured since the window opened, for the report.
   std::vector<ConfigurationRecord> Configurations;
 
@@ -377,6 +381,11 @@ class TForm1 : public QMainWindow {
   // fails is also shown in a message box. `onDone` gets the outcome, Done or Failed.
   void RestoreMode(const kv::jobs::ModeOutcome& outcome,
                    std::function<void(const kv::jobs::ModeOutcome&)> onDone);
+  // The same for a stopped loop current test: the instruments still fixed are given back to live
+  // current first, then the mode is set back; an instrument that may still be fixed is shown in
+  // a message box too.
+  void GiveBack(std::vector<kv::jobs::FixedInstrument> fixed, const kv::jobs::ModeOutcome& outcome,
+                int preambleSetting, std::function<void(const kv::jobs::GiveBack&)> onDone);
   bool Restoring() const { return restoring_; }
   // The link ComboBox2 selects, for a job; whether it is open or connected; in words: "Serial
   // Port COM4, 9600 baud, parity None" or "IP Ethernet 127.0.0.1:7000", with "(not open)" or

@@ -56,6 +56,34 @@ void TForm1::RestoreMode(const kv::jobs::ModeOutcome& outcome,
   finish(refused);
 }
 
+void TForm1::GiveBack(std::vector<kv::jobs::FixedInstrument> fixed,
+                      const kv::jobs::ModeOutcome& outcome, int preambleSetting,
+                      std::function<void(const kv::jobs::GiveBack&)> onDone) {
+  auto finish = [this, onDone = std::move(onDone)](const kv::jobs::GiveBack& back) {
+    restoring_ = false;
+    if (onDone) onDone(back);
+    QStringList words;
+    for (const kv::jobs::Released& r : back.released)
+      if (!r.confirmed) words << QString::fromStdString(r.words);
+    if (back.mode.restore == kv::jobs::ModeOutcome::Restore::Failed)
+      words << QString::fromStdString(kv::jobs::ModeOutcomeWords(back.mode));
+    if (!words.isEmpty()) ShowMessage(words.join(QLatin1Char('\n')));
+    for (auto& command : std::exchange(afterRestore_, {}))
+      if (command) Guard(command);
+  };
+  restoring_ = true;
+  if (RunJob(kv::jobs::GiveBackJob(fixed, outcome, JobLink(), preambleSetting, finish))) return;
+  kv::jobs::GiveBack refused;
+  for (const kv::jobs::FixedInstrument& f : fixed)
+    refused.released.push_back({f.channel, f.milliamperes, false,
+                                "another job holds the link: " +
+                                    kv::jobs::MayBeFixedWords(f.channel, f.milliamperes)});
+  refused.mode = outcome;
+  refused.mode.restore = kv::jobs::ModeOutcome::Restore::Failed;
+  refused.mode.words = "another job holds the link";
+  finish(refused);
+}
+
 kv::jobs::LinkKind TForm1::JobLink() const {
   return SerialSelected() ? kv::jobs::LinkKind::Serial : kv::jobs::LinkKind::Tcp;
 }

@@ -335,6 +335,7 @@ ReportContent GatewayPage::reportContent() const {
   content.notes = GatewayReportNotes->toPlainText();
   content.loopCheck = form_.LastLoopCheck;
   content.configurations = form_.Configurations;
+  content.currentTest = form_.LastCurrentTest;
   return content;
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/gateway/channel_table_model.h"
 #include "app/gateway/configuration_report.h"
+#include "app/gateway/current_test_report.h"
 #include "app/gateway/loop_check_report.h"
 #include "app/gateway/report_html.h"
 #include "app/gateway/setting_cells.h"
@@ -98,6 +99,7 @@ QString ReportHtml(const ReportContent& content) {
   html += ReportField(QStringLiteral("Loop check"), LoopCheckSummary(content.loopCheck));
   html += ReportField(QStringLiteral("Instruments configured"),
                       ConfigurationSummary(content.configurations));
+  html += ReportField(QStringLiteral("Loop current test"), CurrentTestSummary(content.currentTest));
 
   // Who, where and the outcome first; the settings it is about after them.
   html += ReportHeading(QStringLiteral("Notes"));
@@ -134,6 +136,7 @@ QString ReportHtml(const ReportContent& content) {
   html += CustomMeters(config, cells);
   html += ConfigurationHtml(content.configurations);
   html += LoopCheckHtml(content.loopCheck);
+  html += CurrentTestHtml(content.currentTest);
   html += SignOffHtml();
 
   return html + QStringLiteral("</body></html>");

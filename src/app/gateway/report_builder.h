@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/configuration_record.h"
+#include "app/current_test_record.h"
 #include "app/loop_check_record.h"
 #include "gateway/gateway_config.h"
 
@@ -25,6 +26,7 @@ struct ReportContent {
   QString notes;                             // the technician's name, site, anything
   std::optional<LoopCheckRecord> loopCheck;  // none: no loop check was run
   std::vector<ConfigurationRecord> configurations;  // the instruments configured, in order
+  std::optional<CurrentTestRecord> currentTest;     // none: no loop current test was run
 };
 
 // The document as HTML of the subset QTextDocument reads.

@@ -40,6 +40,16 @@ InstrumentsSources InstrumentsSourcesOf(TForm1& form) {
     form.Configurations.push_back(
         ConfigurationRecord{configuration, QDateTime::currentDateTime(), form.LinkWords()});
   };
+  sources.giveBack = [&form](std::vector<kv::jobs::FixedInstrument> fixed,
+                             const kv::jobs::ModeOutcome& mode, int preambles,
+                             std::function<void(const kv::jobs::GiveBack&)> onDone) {
+    form.GiveBack(std::move(fixed), mode, preambles, std::move(onDone));
+  };
+  sources.keepCurrentTest = [&form](const kv::loopcheck::CurrentTestResult& result) {
+    form.LastCurrentTest =
+        CurrentTestRecord{result, QDateTime::currentDateTime(), form.LinkWords()};
+  };
+  sources.alert = [&form](const QString& text) { form.ShowMessage(text); };
   return sources;
 }
 

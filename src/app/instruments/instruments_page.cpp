@@ -92,6 +92,7 @@ InstrumentsPage::InstrumentsPage(InstrumentsSources sources, char decimalSeparat
   Check = new LoopCheckBar;
   Command = new CommandPanel;
   Configure = new ConfigurePanel(decimalSeparator_);
+  Current = new CurrentTestPanel;
   // At the window's size the page has room for one table of eight or nine rows: the channels,
   // the command panel and the configure panel take turns.
   InstrumentsTools = new QTabWidget;
@@ -99,6 +100,7 @@ InstrumentsPage::InstrumentsPage(InstrumentsSources sources, char decimalSeparat
   InstrumentsTools->addTab(InstrumentsTable, QStringLiteral("Channels"));
   InstrumentsTools->addTab(Command, QStringLiteral("Command"));
   InstrumentsTools->addTab(Configure, QStringLiteral("Configure"));
+  InstrumentsTools->addTab(Current, QStringLiteral("Loop current"));
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(channels);
   layout->addWidget(Check);
@@ -121,6 +123,7 @@ InstrumentsPage::InstrumentsPage(InstrumentsSources sources, char decimalSeparat
   Command->onRefused = [this](const QString& why) { showStatus(why, true); };
   Configure->onRead = [this](int channel) { readSettings(channel); };
   Configure->onWrite = [this] { configure(); };
+  Current->onTest = [this] { testCurrent(); };
   setRunning(false);
 }
 
@@ -140,6 +143,26 @@ QString InstrumentsPage::checkQuestion(const kv::loopcheck::LoopCheckPlan& plan)
              "transparent mode it does not answer the control system. Afterwards it is put back "
              "in the working mode it is in now.\n\nGo on?")
       .arg(sources_.linkWords(), Text(estimate));
+}
+
+QString InstrumentsPage::currentQuestion(const kv::loopcheck::CurrentTestPlan& plan) const {
+  QStringList channels, points;
+  for (int c : plan.channels) channels << QString::number(c + 1);
+  for (double p : plan.points) points << Text(kv::loopcheck::MaText(p));
+  const std::optional<kv::gw::GatewayConfig> settings =
+      sources_.settings ? sources_.settings() : std::nullopt;
+  const std::int64_t ms =
+      kv::loopcheck::EstimatedCurrentTestMs(plan, settings ? &*settings : nullptr);
+  return QStringLiteral(
+             "The outputs of the instruments on channel %1 are forced to %2 in turn through the "
+             "gateway on %3.\n\nThe control system sees the forced values: put these loops in "
+             "manual or bypass them first.\n\nThe test takes %4%5; meanwhile the gateway is "
+             "in \"Transparent Mode\" except for one meter round at each point. Afterwards every "
+             "instrument is returned to live current and the gateway put back in the working mode "
+             "it is in now.\n\nGo on?")
+      .arg(channels.join(QStringLiteral(", ")), points.join(QStringLiteral(", ")),
+           sources_.linkWords(), settings ? QStringLiteral("about ") : QStringLiteral("at most "))
+      .arg(QStringLiteral("%1 s").arg((ms + 999) / 1000));
 }
 
 QString InstrumentsPage::writeQuestion(int channel, const QStringList& changes) const {
@@ -272,6 +295,83 @@ void InstrumentsPage::configured(const kv::jobs::ConfigureResult& result) {
     showStatus(words, true);
   }
   restoreIfPending(result.mode);
+}
+
+void InstrumentsPage::testCurrent() {
+  kv::loopcheck::CurrentTestPlan plan;
+  plan.channels = tickedChannels();
+  if (plan.channels.empty()) return showStatus(QStringLiteral("Tick the channels to test."), true);
+  QString why;
+  const auto setup = Current->setup(why);
+  if (!setup) return showStatus(why, true);
+  plan.points = setup->first;
+  plan.toleranceMa = setup->second;
+  if (sources_.settings) plan.settings = sources_.settings();
+  if (Current->CurrentAsk->isChecked()) {
+    plan.ask = [this](const kv::loopcheck::AskAt& at) {
+      Current->ask(at);
+      showStatus(QStringLiteral("Every instrument is fixed at %1: type what the control system "
+                                "shows, then press \"%2\".")
+                     .arg(Text(kv::loopcheck::MaText(at.milliamperes)),
+                          Current->CurrentNext->text()));
+    };
+  }
+  const std::optional<int> preambles = ready(Current->CurrentTest->text(), currentQuestion(plan));
+  if (!preambles) return;
+  Current->clear();
+  preambles_ = *preambles;
+  // While the technician types, the prompt stays in the status line.
+  const kv::jobs::ProgressFn shown = progress(QStringLiteral("Testing"));
+  const kv::jobs::ProgressFn progressed = [this, shown](const kv::jobs::Progress& p) {
+    if (Current->asking()) {
+      InstrumentsProgress->setValue(p.step - 1);
+      return;
+    }
+    shown(p);
+  };
+  if (run(kv::loopcheck::CurrentTestJob(
+              std::move(plan), sources_.link(), *preambles, ids_, progressed,
+              [this](const kv::loopcheck::CurrentTestResult& r) { currentTested(r); }),
+          Task::CurrentTest))
+    InstrumentsTools->setCurrentWidget(Current);
+}
+
+void InstrumentsPage::currentTested(kv::loopcheck::CurrentTestResult result) {
+  setRunning(false);
+  if (!result.stillFixed.empty() && sources_.giveBack) {
+    // Stopped while forced: every loop back before anything else, then the mode.
+    Current->showResult(result);
+    showMode(result.mode);
+    sources_.giveBack(result.stillFixed, result.mode, preambles_,
+                      [this, result](const kv::jobs::GiveBack& back) mutable {
+                        for (const kv::jobs::Released& r : back.released)
+                          for (auto& c : result.channels)
+                            if (c.channel == r.channel) c.released = r;
+                        result.stillFixed.clear();
+                        result.mode = back.mode;
+                        showMode(back.mode);
+                        showCurrentOutcome(result);
+                      });
+    return;
+  }
+  restoreIfPending(result.mode);
+  showCurrentOutcome(result);
+  if (result.mayBeFixed() && sources_.alert)
+    sources_.alert(Text(kv::loopcheck::CurrentSummaryWords(result)));
+}
+
+void InstrumentsPage::showCurrentOutcome(const kv::loopcheck::CurrentTestResult& result) {
+  Current->showResult(result);
+  QString summary = Text(kv::loopcheck::CurrentSummaryWords(result));
+  if (const auto blind = result.blindMs())
+    summary += "; " + Text(kv::jobs::WithoutDataWords(*blind));
+  showStatus(QStringLiteral("loop current test: %1").arg(summary), !result.allPass());
+  if (result.mayBeFixed()) {
+    // Above the mode's line and in red: an instrument left fixed sends the plant a false value.
+    InstrumentsMode->setText(Text(kv::loopcheck::CurrentSummaryWords(result)));
+    SetTextColour(InstrumentsMode, kBadColour);
+  }
+  if (sources_.keepCurrentTest) sources_.keepCurrentTest(result);
 }
 
 std::optional<int> InstrumentsPage::ready(const QString& title, const QString& question) {
@@ -455,6 +555,7 @@ void InstrumentsPage::setRunning(bool running) {
   Command->InstrumentSend->setEnabled(!running);
   Configure->ConfigureRead->setEnabled(!running);
   Configure->ConfigureWrite->setEnabled(!running);
+  Current->CurrentTest->setEnabled(!running);
   InstrumentsCancel->setEnabled(running);
   if (!running) InstrumentsProgress->setValue(InstrumentsProgress->maximum());
 }

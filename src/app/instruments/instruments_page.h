@@ -23,12 +23,15 @@
 
 #include "app/instruments/command_panel.h"
 #include "app/instruments/configure_panel.h"
+#include "app/instruments/current_test_panel.h"
 #include "app/instruments/loop_check_bar.h"
 #include "engine/job.h"
 #include "gateway/gateway_config.h"
+#include "jobs/fixed_current.h"
 #include "jobs/instruments_job.h"
 #include "jobs/link_kind.h"
 #include "jobs/mode_guard.h"
+#include "loopcheck/current_test_job.h"
 #include "loopcheck/loop_check_job.h"
 
 struct InstrumentsSources {
@@ -51,6 +54,14 @@ struct InstrumentsSources {
   std::function<void(const kv::loopcheck::LoopCheckResult&)> keepLoopCheck;
   // Keeps each instrument configured, as found and as left, for the report.
   std::function<void(const kv::jobs::InstrumentConfiguration&)> keepConfiguration;
+  // Gives a stopped loop current test's instruments back, then the mode (the window's GiveBack).
+  std::function<void(std::vector<kv::jobs::FixedInstrument>, const kv::jobs::ModeOutcome&, int,
+                     std::function<void(const kv::jobs::GiveBack&)>)>
+      giveBack;
+  // Keeps the last loop current test for the report.
+  std::function<void(const kv::loopcheck::CurrentTestResult&)> keepCurrentTest;
+  // A message box: what must not be missed.
+  std::function<void(const QString&)> alert;
 };
 
 class InstrumentsPage : public QWidget {
@@ -94,6 +105,7 @@ class InstrumentsPage : public QWidget {
   QTabWidget* InstrumentsTools = nullptr;
   CommandPanel* Command = nullptr;
   ConfigurePanel* Configure = nullptr;
+  CurrentTestPanel* Current = nullptr;
 
   // Asked before every job that switches the gateway's mode; true goes on. A dialog in the
   // program, the test's answer in tests. The title names what is about to run.
@@ -104,11 +116,13 @@ class InstrumentsPage : public QWidget {
   QString question() const;
   // The one asked before a loop check: also for about how long.
   QString checkQuestion(const kv::loopcheck::LoopCheckPlan& plan) const;
+  // The one asked before a loop current test: the outputs forced, and for about how long.
+  QString currentQuestion(const kv::loopcheck::CurrentTestPlan& plan) const;
   // The one asked before a write: the changes, one per line, and the link.
   QString writeQuestion(int channel, const QStringList& changes) const;
 
  private:
-  enum class Task { Read, Send, Check, ReadSettings, Configure };
+  enum class Task { Read, Send, Check, ReadSettings, Configure, CurrentTest };
 
   void read();
   void send(const CommandRequest& request);
@@ -116,6 +130,9 @@ class InstrumentsPage : public QWidget {
   void readSettings(int channel);
   void configure();
   void configured(const kv::jobs::ConfigureResult& result);
+  void testCurrent();
+  void currentTested(kv::loopcheck::CurrentTestResult result);
+  void showCurrentOutcome(const kv::loopcheck::CurrentTestResult& result);
   // Refused (false, told in the status line) when the link is not open or the preamble setting
   // is not valid; then the operator's answer to `question`.
   std::optional<int> ready(const QString& title, const QString& question);
@@ -136,4 +153,5 @@ class InstrumentsPage : public QWidget {
   bool running_ = false;
   Task task_ = Task::Read;
   kv::jobs::TransactionIds ids_;  // the loop check's MODBUS TCP requests
+  int preambles_ = 0;             // of the job under way
 };
