@@ -2,7 +2,7 @@
 // loopback TCP, with the gateway in either working mode at the start: every channel's
 // instrument is read into its row and the gateway is left in the mode it was found in; a
 // command sent from the panel reads as named fields; an instrument is configured from the
-// "Configure" tab. With KV_SHOTS_DIR set, the window is grabbed on the page.
+// "Configure" tab; the loop current test runs from its tab. With KV_SHOTS_DIR set, the window is grabbed on the page.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -163,6 +163,45 @@ TEST_P(ConfigureSimTest, WritesTheTypedFieldsAndShowsThemAsLeft) {
         QString("configure-%1.png").arg(GetParam() == Link::Serial ? "serial" : "tcp")));
   }
 }
+
+// The loop current test from the "Loop current" tab against the simulator: two channels at two
+// points, each point passing, each loop given back, the gateway's mode as found.
+class CurrentTestSimTest : public SimWindowTest, public ::testing::WithParamInterface<Link> {};
+
+TEST_P(CurrentTestSimTest, ForcesEachPointAndGivesEveryLoopBack) {
+  ASSERT_NO_FATAL_FAILURE(startSimulator());
+  ASSERT_EQ(sim.ask(gw::WorkingModeFrame(kModbusMode)), "OK");
+  ASSERT_NO_FATAL_FAILURE(openLink(GetParam()));
+  form->resize(1280, 800);
+  form->show();
+  form->PageControl1->setCurrentWidget(form->InstrumentsTab);
+  InstrumentsPage* page = form->Instruments();
+  page->confirm = [](const QString&, const QString&) { return true; };
+  for (QCheckBox* box : page->InstrumentChannels) box->setChecked(false);
+  page->InstrumentChannels[0]->setChecked(true);
+  page->InstrumentChannels[2]->setChecked(true);
+  page->Current->CurrentPoints->setText("4, 20");
+  page->Current->CurrentTest->click();
+  ASSERT_TRUE(WaitUntil([&] { return !page->running() && !form->Restoring(); }, 60000))
+      << page->InstrumentsStatus->text().toStdString();
+  EXPECT_TRUE(page->InstrumentsStatus->text().startsWith("loop current test: 2 of 2 channels pass"))
+      << page->InstrumentsStatus->text().toStdString();
+  const QTableWidget* table = page->Current->CurrentTable;
+  ASSERT_EQ(table->rowCount(), 6);
+  EXPECT_EQ(table->item(1, CurrentTestPanel::kGateway)->text().toStdString(), "20 mA");
+  EXPECT_EQ(table->item(2, CurrentTestPanel::kForced)->text().toStdString(),
+            "returned to live current");
+  EXPECT_NE(sim.ask("QQQ#QX#").find("MD:1#"), std::string::npos);
+  const QString shots = qEnvironmentVariable("KV_SHOTS_DIR");
+  if (!shots.isEmpty()) {
+    QDir().mkpath(shots);
+    form->grab().save(QDir(shots).filePath(
+        QString("current-%1.png").arg(GetParam() == Link::Serial ? "serial" : "tcp")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, CurrentTestSimTest,
+                         ::testing::ValuesIn(LinksHere(Link::Serial, Link::Tcp)));
 
 INSTANTIATE_TEST_SUITE_P(Links, ConfigureSimTest,
                          ::testing::ValuesIn(LinksHere(Link::Serial, Link::Tcp)));
