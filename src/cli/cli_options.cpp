@@ -516,6 +516,16 @@ Commands
                            printed. Exit 0 when every enabled channel checked passes, 1 when
                            one does not: a mismatch, no answer, or not proven (an instrument
                            that gave no values, such as a "device is busy" answer)
+  current-test [--channels 1,3] [--points 4,12,20] [--tolerance-ma MA] [--ask] [--config FILE]
+               [--json]
+                           the loop current test: every chosen channel's instrument is
+                           identified, then at each point all of them are fixed at it (HART
+                           command 40), the gateway's current registers read after one meter
+                           round in "MODBUS_RTU Mode" and compared; --ask waits for what the
+                           control system shows, typed in. Every instrument is given back to
+                           live current (command 40 with 0 mA, confirmed), also after Ctrl+C,
+                           and then the working mode found. Exit 0 when every point passes, 1
+                           when one does not, 6 when an instrument may still be fixed
   find [--serial PORT ...]
                            find the gateway when its rate and parity are unknown: each port
                            given (none: every serial port of this machine) at every rate and
@@ -559,7 +569,10 @@ Exit codes
   5  the gateway's working mode may not be restored (hart, check, read --instruments, diff of a
      file with instrument sections): its restore was refused or not answered, also when tried
      again, and the gateway may be left in "Transparent Mode", where it does not answer the
-     control system. This code wins over every other
+     control system. This code wins over every other but 6
+  6  an instrument that current-test fixed may still be fixed: its release was not confirmed,
+     also when tried again, and it may send the plant a false value. This code wins over every
+     other
 Every command ends within a bound set by the exchanges it needs; poll without --count or
 --duration runs until Ctrl+C.
 
@@ -575,6 +588,7 @@ Examples
       --write descriptor="FEED PRESSURE" --write units=bar --write range=0:16 --write damping=0.5
   kv730r-cli poll --tcp 127.0.0.1:7000 --channels 1,3 --interval 500 -o trend.csv
   kv730r-cli check --tcp 127.0.0.1:7000 --channels 1,3 --tolerance-ma 0.05
+  kv730r-cli current-test --tcp 127.0.0.1:7000 --channels 1,3 --points 4,12,20
   kv730r-cli find --serial /dev/ttyUSB0 --serial /dev/ttyUSB1
 )";
   return text;
