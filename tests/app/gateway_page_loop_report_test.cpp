@@ -88,7 +88,7 @@ TEST_F(GatewayLoopReportTest, APassingCheckIsSummedUpOnTheFirstPageAndDetailedPe
 
   EXPECT_HOLDS(firstPageText(), "Loop check: 8 of 8 loops pass (2026-12-12 10:15)");
   const QString text = reportText();
-  EXPECT_FALSE(text.contains("none was run"));
+  EXPECT_FALSE(text.contains("Loop check: none was run"));
   EXPECT_HOLDS(text, "Ended at: 2026-12-12 10:15:42");
   EXPECT_HOLDS(text, "Link: " + kCheckLink);
   EXPECT_HOLDS(text,

@@ -1,14 +1,16 @@
 // The "Loop current" tab of the "Instruments" page against the simulator's gateway in process:
 // the ticked channels forced at each point, one of them publishing a wrong scale; the control
-// system's reading typed in; an operator command mid-test gives every loop back and then the mode
-// before it runs; a release that is not confirmed is said in red and in a message box.
+// system's reading typed in; Cancel, an operator command or closing mid-test gives every loop
+// back and then the mode before anything else; a release that is not confirmed is said in red and in a message box.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTextDocument>
 #include <algorithm>
 
 #include "app/gateway/report_builder.h"
 #include "app/instruments_page_fixture.h"
+#include "gateway/channel_frames.h"
 #include "hart/hart_frames.h"
 #include "hart/universal_commands.h"
 #include "hart/write_requests.h"
@@ -82,6 +84,10 @@ TEST_F(CurrentTestTabTest, TheTickedChannelsAreForcedAtEachPointAndGivenBack) {
                                "Channel 2: pass", "Loop: returned to live current",
                                "fail: the gateway publishes 20.4 mA for 20 mA"})
     EXPECT_TRUE(text.contains(expected)) << expected << "\nin\n" << text.toStdString();
+  if (const QString copy = qEnvironmentVariable("KV_REPORT_COPY"); !copy.isEmpty()) {
+    QFile::remove(copy);
+    EXPECT_EQ(WriteReportPdf(copy, page->reportContent()), "");
+  }
 }
 
 TEST_F(CurrentTestTabTest, TheControlSystemsReadingTypedInIsCompared) {
@@ -111,23 +117,6 @@ TEST_F(CurrentTestTabTest, PointsOutsideTheLoopAreRefusedBeforeAnythingIsSent) {
   EXPECT_TRUE(tcp.sentBuf.empty());
 }
 
-// An operator command while the instruments are forced: the test stops, every loop is given
-// back, then the mode, and only then does the command go out.
-TEST_F(CurrentTestTabTest, AnOperatorCommandMidTestGivesEveryLoopBackBeforeItRuns) {
-  openLink(false);
-  startIn(sim::WorkingMode::ModbusRtu);
-  only(0);
-  panel->CurrentTest->click();
-  ASSERT_TRUE(serveUntil([&] { return anyFixed(); }));
-  form->Button6Click();
-  ASSERT_TRUE(serveRead());
-  EXPECT_FALSE(anyFixed());
-  EXPECT_EQ(gateway.State().system.mode, sim::WorkingMode::ModbusRtu);
-  EXPECT_TRUE(rows().join("\n").contains("1 | returned to live current")) << rows().join("\n").toStdString();
-  EXPECT_TRUE(messages.entries.empty());
-  EXPECT_EQ(tcp.sentText, std::vector<std::string>{gw::LinkCheckFrame()});
-}
-
 TEST_F(CurrentTestTabTest, AReleaseThatIsNotConfirmedIsSaidInRedAndInAMessageBox) {
   openLink(false);
   startIn(sim::WorkingMode::ModbusRtu);
@@ -147,6 +136,53 @@ TEST_F(CurrentTestTabTest, AReleaseThatIsNotConfirmedIsSaidInRedAndInAMessageBox
   EXPECT_TRUE(messages.entries[0].text.contains("may still be fixed at 4 mA"));
   EXPECT_TRUE(status().contains("0 of 1 channel passes")) << status().toStdString();
 }
+
+// Cancel, an operator command on another page, or closing the window while the instruments are
+// forced: the test stops, the loop is given back, then the mode, and only then does the command
+// go out (or the window close).
+struct CurrentStop {
+  const char* what;
+  void (*stop)(TForm1& form, InstrumentsPage& page);
+  bool linkCheckAfter;
+};
+
+class EveryCurrentStop : public CurrentTestTabTest,
+                         public ::testing::WithParamInterface<CurrentStop> {};
+
+TEST_P(EveryCurrentStop, GivesTheLoopBackThenTheModeBeforeAnythingElse) {
+  openLink(false);
+  startIn(sim::WorkingMode::ModbusRtu);
+  only(0);
+  panel->CurrentTest->click();
+  ASSERT_TRUE(serveUntil([&] { return anyFixed(); }));
+  const std::size_t stoppedAt = framesFrom(0).size();
+  GetParam().stop(*form, *instruments);
+  EXPECT_TRUE(tcp.sentText.empty());  // the operator's command waits
+  ASSERT_TRUE(serveRead());
+  EXPECT_EQ(framesFrom(stoppedAt),
+            (std::vector<std::string>{gw::WorkingModeFrame(0), gw::TransparentChannelFrame(0),
+                                      FixFrame(0, 0), gw::WorkingModeFrame(1)}));
+  EXPECT_FALSE(anyFixed());
+  EXPECT_EQ(gateway.State().system.mode, sim::WorkingMode::ModbusRtu);
+  EXPECT_TRUE(rows().join("\n").contains("1 | returned to live current"))
+      << rows().join("\n").toStdString();
+  EXPECT_TRUE(messages.entries.empty());
+  EXPECT_FALSE(redMode());
+  if (GetParam().linkCheckAfter) {
+    EXPECT_EQ(tcp.sentText, std::vector<std::string>{gw::LinkCheckFrame()});
+  } else {
+    EXPECT_TRUE(tcp.sentText.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CurrentTestTab, EveryCurrentStop,
+    ::testing::Values(
+        CurrentStop{"Cancel", [](TForm1&, InstrumentsPage& page) { page.InstrumentsCancel->click(); },
+                    false},
+        CurrentStop{"LinkCheck", [](TForm1& form, InstrumentsPage&) { form.Button6Click(); }, true},
+        CurrentStop{"Close", [](TForm1& form, InstrumentsPage&) { form.close(); }, false}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace kv::test

@@ -65,6 +65,31 @@ TEST_P(CliCurrentTest, AWrongScaleFailsAtTheEndsAndEveryLoopIsGivenBack) {
 INSTANTIATE_TEST_SUITE_P(Links, CliCurrentTest,
                          ::testing::ValuesIn(kv::test::LinksHere(Link::Pty, Link::Tcp)), LinkName);
 
+// --ask: what the control system shows is typed on the terminal at each point and compared.
+TEST(CliCurrentTestAsk, TheControlSystemsReadingTypedInIsCompared) {
+  kv::test::SimProcess sim;
+  ASSERT_TRUE(sim.start({"--no-pty"})) << sim.error();
+  QProcess cli;
+  cli.start(QStringLiteral(KV_CLI_PROGRAM),
+            {"current-test", "--channels", "1,2", "--points", "12", "--ask", "--json", "--tcp",
+             QStringLiteral("127.0.0.1:%1").arg(sim.port())});
+  ASSERT_TRUE(cli.waitForStarted(10000));
+  cli.write("12.01\n12.5\n");
+  ASSERT_TRUE(cli.waitForFinished(60000));
+  const std::string err = cli.readAllStandardError().toStdString();
+  EXPECT_EQ(cli.exitCode(), 1) << err;
+  EXPECT_NE(err.find("channel 1 at 12 mA: "), std::string::npos) << err;
+  const QJsonObject root = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+  const QJsonArray channels = root["channels"].toArray();
+  ASSERT_EQ(channels.size(), 2) << err;
+  const QJsonObject good = channels[0]["points"][0].toObject();
+  EXPECT_EQ(good["controlSystemMa"].toDouble(), 12.01);
+  EXPECT_EQ(good["verdict"].toString(), "pass");
+  const QJsonObject bad = channels[1]["points"][0].toObject();
+  EXPECT_EQ(bad["verdict"].toString(), "fail");
+  EXPECT_EQ(bad["words"].toString(), "the control system shows 12.5 mA");
+}
+
 #ifndef _WIN32
 // Ctrl+C while the instrument is forced: it is released, then the mode set back, and the test
 // says that it ended early.

@@ -40,9 +40,10 @@ TEST(CliFind, FindsTheGatewayAtItsRateAndParityAndTellsHowToReachIt) {
     ASSERT_EQ(run.exitCode, 0) << Describe(run);
     EXPECT_TRUE(Has(run.out, sim.device() + ": " + c.found)) << run.out;
     EXPECT_EQ(Has(run.out, "confirmed by the gateway's settings"), c.confirmed) << run.out;
-    if (!c.confirmed)
+    if (!c.confirmed) {
       EXPECT_TRUE(Has(run.out, std::string("but the gateway's settings say ") + c.baud + " even"))
           << run.out;
+    }
     EXPECT_TRUE(Has(run.out, kMissingPort.toStdString() + ": not opened: ")) << run.out;
     const std::string reach = "reach it with: --serial " + sim.device() + " --baud " +
                               (c.confirmed ? c.baud : std::string(c.baud)) + " --parity " +

@@ -189,6 +189,26 @@ TEST(CurrentTest, AStopAnywhereGivesEveryLoopBackThenTheMode) {
   }
 }
 
+// The link dies while an instrument is forced: nothing can give it back, and the result says
+// which instrument may still be fixed and that the mode may be left.
+TEST(CurrentTest, ALinkThatDiesSaysWhichInstrumentMayStillBeFixed) {
+  Rig rig;
+  CurrentTestPlan plan;
+  plan.channels = {0};
+  rig.wire.engine.start(rig.job(plan));
+  for (int ms = 0; ms < 600000 && !rig.fixedAnywhere(); ms += 5) rig.wire.clock.advance(5);
+  ASSERT_TRUE(rig.fixedAnywhere());
+  rig.wire.engine.linkLost("the TCP connection was closed");
+  ASSERT_TRUE(rig.result);
+  EXPECT_EQ(rig.result->status.kind, jobs::JobStatus::Kind::LinkLost);
+  EXPECT_TRUE(rig.result->mayBeFixed());
+  EXPECT_FALSE(rig.result->allPass());
+  EXPECT_NE(CurrentSummaryWords(*rig.result).find("the instrument on channel 1 may still be fixed at 4 mA"),
+            std::string::npos)
+      << CurrentSummaryWords(*rig.result);
+  EXPECT_TRUE(jobs::ModeMayBeLeft(rig.result->mode));
+}
+
 // The release is not answered: tried twice, then said in words, and never a pass.
 TEST(CurrentTest, AReleaseThatIsNotConfirmedSaysTheInstrumentMayStillBeFixed) {
   Rig rig;
