@@ -2,7 +2,8 @@
 // loopback TCP, with the gateway in either working mode at the start: every channel's
 // instrument is read into its row and the gateway is left in the mode it was found in; a
 // command sent from the panel reads as named fields; an instrument is configured from the
-// "Configure" tab; the loop current test runs from its tab. With KV_SHOTS_DIR set, the window is grabbed on the page.
+// "Configure" tab; the loop current test runs from its tab. With KV_SHOTS_DIR set, the window is
+// grabbed on the page.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -22,17 +23,20 @@ constexpr int kModbusMode = 1;
 constexpr int kTransparentMode = 0;
 constexpr int kReadWaitMs = 30000;
 
+// With KV_SHOTS_DIR set, the window as it is now, as "<what>-serial.png" or "<what>-tcp.png".
+void Shoot(QWidget& window, const QString& what, Link link) {
+  const QString shots = qEnvironmentVariable("KV_SHOTS_DIR");
+  if (shots.isEmpty()) return;
+  QDir().mkpath(shots);
+  window.grab().save(
+      QDir(shots).filePath(what + (link == Link::Serial ? "-serial.png" : "-tcp.png")));
+}
+
 class InstrumentsSimTest : public SimWindowTest,
                            public ::testing::WithParamInterface<std::tuple<Link, int>> {
  protected:
   void shoot() {
-    const QString shots = qEnvironmentVariable("KV_SHOTS_DIR");
-    if (shots.isEmpty()) return;
-    QDir().mkpath(shots);
-    const QString name = QString("instruments-%1-%2.png")
-                             .arg(std::get<0>(GetParam()) == Link::Serial ? "serial" : "tcp")
-                             .arg(std::get<1>(GetParam()));
-    form->grab().save(QDir(shots).filePath(name));
+    Shoot(*form, QString("instruments-%1").arg(std::get<1>(GetParam())), std::get<0>(GetParam()));
   }
 };
 
@@ -116,12 +120,7 @@ TEST_P(LoopCheckSimTest, ChecksEveryLoopAndNamesTheWrongWordOrder) {
           ->toolTip()
           .contains("matches with word order"));
   EXPECT_NE(sim.ask("QQQ#QX#").find("MD:1#"), std::string::npos);
-  const QString shots = qEnvironmentVariable("KV_SHOTS_DIR");
-  if (!shots.isEmpty()) {
-    QDir().mkpath(shots);
-    form->grab().save(QDir(shots).filePath(
-        QString("loopcheck-%1.png").arg(GetParam() == Link::Serial ? "serial" : "tcp")));
-  }
+  Shoot(*form, "loopcheck", GetParam());
 }
 
 // An instrument configured from the "Configure" tab against the simulator: read as found, the
@@ -156,12 +155,7 @@ TEST_P(ConfigureSimTest, WritesTheTypedFieldsAndShowsThemAsLeft) {
   EXPECT_TRUE(fields->item(7, ConfigurePanel::kLeft)->text().startsWith("0 to 40 "));
   EXPECT_EQ(page->InstrumentsTable->item(1, InstrumentsPage::kTag)->text().toStdString(), "FT-202");
   EXPECT_NE(sim.ask("QQQ#QX#").find("MD:1#"), std::string::npos);
-  const QString shots = qEnvironmentVariable("KV_SHOTS_DIR");
-  if (!shots.isEmpty()) {
-    QDir().mkpath(shots);
-    form->grab().save(QDir(shots).filePath(
-        QString("configure-%1.png").arg(GetParam() == Link::Serial ? "serial" : "tcp")));
-  }
+  Shoot(*form, "configure", GetParam());
 }
 
 // The loop current test from the "Loop current" tab against the simulator: two channels at two
@@ -192,12 +186,7 @@ TEST_P(CurrentTestSimTest, ForcesEachPointAndGivesEveryLoopBack) {
   EXPECT_EQ(table->item(2, CurrentTestPanel::kForced)->text().toStdString(),
             "returned to live current");
   EXPECT_NE(sim.ask("QQQ#QX#").find("MD:1#"), std::string::npos);
-  const QString shots = qEnvironmentVariable("KV_SHOTS_DIR");
-  if (!shots.isEmpty()) {
-    QDir().mkpath(shots);
-    form->grab().save(QDir(shots).filePath(
-        QString("current-%1.png").arg(GetParam() == Link::Serial ? "serial" : "tcp")));
-  }
+  Shoot(*form, "current", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, CurrentTestSimTest,

@@ -36,9 +36,7 @@ QString InstrumentTable(const ConfigurationRecord& record) {
                                      : QStringLiteral("not as wished"),
                record.at.isValid() ? record.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                                    : QStringLiteral("?"));
-  QString rows = QStringLiteral("<tr><th colspan=\"4\" align=\"left\">%1</th></tr>")
-                     .arg(ReportEscaped(caption));
-  rows += ReportRow({QStringLiteral("Field"), QStringLiteral("As found"), QStringLiteral("As left"),
+  QString rows = ReportRow({QStringLiteral("Field"), QStringLiteral("As found"), QStringLiteral("As left"),
                      QStringLiteral("Outcome")},
                     true, kWidths);
   for (const kv::jobs::ConfigureFieldName& f : kv::jobs::ConfigureFields()) {
@@ -54,10 +52,7 @@ QString InstrumentTable(const ConfigurationRecord& record) {
   more << QStringLiteral("Link: ") + record.link;
   for (const QString& line : more)
     rows += QStringLiteral("<tr><td colspan=\"4\">%1</td></tr>").arg(ReportEscaped(line));
-  return QStringLiteral(
-             "<p></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\" "
-             "style=\"border-collapse: collapse;\">%1</table>")
-      .arg(rows);
+  return ReportSheet(caption, 4, rows);
 }
 
 }  // namespace

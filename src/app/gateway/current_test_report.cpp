@@ -24,9 +24,7 @@ QString ChannelSheet(const kv::loopcheck::ChannelCurrentTest& c, std::size_t poi
   const QString caption = QStringLiteral("Channel %1: %2")
                               .arg(QString::number(c.channel + 1),
                                    c.passes(points) ? QStringLiteral("pass") : QStringLiteral("fail"));
-  QString rows = QStringLiteral("<tr><th colspan=\"6\" align=\"left\">%1</th></tr>")
-                     .arg(ReportEscaped(caption));
-  rows += ReportRow({QStringLiteral("Forced"), QStringLiteral("Instrument says"),
+  QString rows = ReportRow({QStringLiteral("Forced"), QStringLiteral("Instrument says"),
                      QStringLiteral("Gateway publishes"), QStringLiteral("Control system"),
                      QStringLiteral("Difference"), QStringLiteral("Verdict")},
                     true, kWidths);
@@ -44,10 +42,7 @@ QString ChannelSheet(const kv::loopcheck::ChannelCurrentTest& c, std::size_t poi
                       : QStringLiteral("Loop: never forced"));
   for (const QString& line : more)
     rows += QStringLiteral("<tr><td colspan=\"6\">%1</td></tr>").arg(ReportEscaped(line));
-  return QStringLiteral(
-             "<p></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\" "
-             "style=\"border-collapse: collapse;\">%1</table>")
-      .arg(rows);
+  return ReportSheet(caption, 6, rows);
 }
 
 }  // namespace

@@ -73,10 +73,7 @@ QString ChannelTable(const ChannelResult& channel, bool newPage) {
           .arg(QString::number(channel.check.channel + 1),
                s.tag.empty() ? QString() : QStringLiteral(", ") + Words(s.tag),
                QString::fromLatin1(kv::loopcheck::VerdictText(channel.check.verdict)));
-  QString rows = QStringLiteral("<tr><th colspan=\"%1\" align=\"left\">%2</th></tr>")
-                     .arg(kValueColumns)
-                     .arg(ReportEscaped(caption));
-  rows += WideRow(QStringLiteral("Instrument"), Instrument(channel));
+  QString rows = WideRow(QStringLiteral("Instrument"), Instrument(channel));
   if (!channel.check.values.empty()) {
     rows += ReportRow(
         {QStringLiteral("Value"), QStringLiteral("HART"), QStringLiteral("MODBUS"),
@@ -95,10 +92,7 @@ QString ChannelTable(const ChannelResult& channel, bool newPage) {
     }
   }
   rows += WideRow(QStringLiteral("Verdict"), Words(channel.check.words));
-  return QStringLiteral(
-             "<p%1></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\" "
-             "style=\"border-collapse: collapse;\">%2</table>")
-      .arg(newPage ? QStringLiteral(" style=\"page-break-before: always\"") : QString(), rows);
+  return ReportSheet(caption, kValueColumns, rows, newPage);
 }
 
 QString ToleranceWords(const kv::loopcheck::Tolerances& t) {

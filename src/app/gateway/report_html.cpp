@@ -20,3 +20,14 @@ QString ReportHeading(const QString& text) {
 QString ReportField(const QString& name, const QString& value) {
   return QStringLiteral("<b>%1:</b> %2<br/>").arg(ReportEscaped(name), ReportEscaped(value));
 }
+
+QString ReportSheet(const QString& caption, int columns, const QString& rows, bool newPage) {
+  const QString head = QStringLiteral("<tr><th colspan=\"%1\" align=\"left\">%2</th></tr>")
+                           .arg(columns)
+                           .arg(ReportEscaped(caption));
+  return QStringLiteral(
+             "<p%1></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\" "
+             "style=\"border-collapse: collapse;\">%2</table>")
+      .arg(newPage ? QStringLiteral(" style=\"page-break-before: always\"") : QString(),
+           head + rows);
+}
