@@ -116,20 +116,18 @@ engine::Job GiveBackJob(std::vector<FixedInstrument> fixed, ModeOutcome mode, Li
     ReleaseSteps steps;
     GiveBack result;
     enum class Phase { ToTransparent, Release, Restore } phase = Phase::ToTransparent;
-    int restoreSets = 0;
+    RestoreTries restoreTries;
   };
   const bool release = !fixed.empty();
   auto state = std::make_shared<State>(
-      State{ReleaseSteps(std::move(fixed), link, preambleSetting), {{}, std::move(mode)}});
+      State{ReleaseSteps(std::move(fixed), link, preambleSetting), {{}, std::move(mode)},
+            State::Phase::ToTransparent, {}});
   const auto restore = [state, link](const engine::ExchangeResult* previous)
       -> std::optional<engine::Exchange> {
     ModeOutcome& m = state->result.mode;
     if (!m.switched || !m.found) return std::nullopt;
-    if ((previous && Accepted(*previous)) || state->restoreSets == kRestoreTries) return std::nullopt;
     state->phase = State::Phase::Restore;
-    engine::Exchange e = SetModeExchange(*m.found, link);
-    if (state->restoreSets++ > 0) e.name += " again";
-    return e;
+    return state->restoreTries.next(*m.found, link, previous);
   };
   engine::Job job;
   job.name = "fixed current release";

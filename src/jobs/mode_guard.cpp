@@ -27,21 +27,6 @@ const std::string kMayBeLeftElsewhere =
     "the gateway may be left in another mode than \"Transparent Mode\"";
 
 
-// The restore's sets of the mode found: one, and one more when it was refused or not answered
-// (the gateway may have been busy; setting a mode twice does no harm).
-class RestoreTries {
- public:
-  std::optional<engine::Exchange> next(int mode, LinkKind link,
-                                       const engine::ExchangeResult* previous) {
-    if ((previous && Accepted(*previous)) || sent_ == kRestoreTries) return std::nullopt;
-    engine::Exchange e = SetModeExchange(mode, link);
-    if (sent_++ > 0) e.name += " again";
-    return e;
-  }
-
- private:
-  int sent_ = 0;
-};
 
 struct Guard {
   engine::Job inner;
@@ -220,6 +205,14 @@ engine::Job ModeGuardedJob(engine::Job inner, LinkKind link,
   job.onResult = [guard](const engine::ExchangeResult& r) { guard->result(r); };
   job.onDone = [guard](const engine::JobReport& report) { guard->done(report); };
   return job;
+}
+
+std::optional<engine::Exchange> RestoreTries::next(int mode, LinkKind link,
+                                                   const engine::ExchangeResult* previous) {
+  if ((previous && Accepted(*previous)) || sent_ == kRestoreTries) return std::nullopt;
+  engine::Exchange e = SetModeExchange(mode, link);
+  if (sent_++ > 0) e.name += " again";
+  return e;
 }
 
 const std::string& MayBeLeft(const ModeOutcome& mode) {

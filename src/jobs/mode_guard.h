@@ -80,6 +80,18 @@ const std::string& MayBeLeft(const ModeOutcome& outcome);
 // The outcome of a set of the mode found: Done when the gateway accepted it, else Failed in words.
 void TakeRestore(ModeOutcome& outcome, const engine::ExchangeResult& result);
 
+// The restore's sets of the mode found: one, and one more when it was refused or not answered
+// (the gateway may have been busy; setting a mode twice does no harm).
+class RestoreTries {
+ public:
+  // The next set of `mode`; none once one was accepted or both went out.
+  std::optional<engine::Exchange> next(int mode, LinkKind link,
+                                       const engine::ExchangeResult* previous);
+
+ private:
+  int sent_ = 0;
+};
+
 // Sets the mode a stopped guard found back (outcome.restore == Pending), trying once more after a
 // failure; `onDone` gets the outcome with the restore Done or Failed.
 engine::Job RestoreModeJob(ModeOutcome outcome, LinkKind link,

@@ -18,6 +18,7 @@
 #include "jobs/read_job.h"
 #include "jobs/register_meaning.h"
 #include "jobs/text_exchanges.h"
+#include "loopcheck/channel_registers.h"
 #include "loopcheck/loop_check_plan.h"
 #include "monitor/channel_values.h"
 #include "monitor/poll_plan.h"
@@ -369,36 +370,21 @@ struct Test {
   void takeRegisters() {
     for (int c : active) {
       CurrentPoint& p = pointOf(c);
-      std::string why = "its registers were not read";
-      for (std::size_t i = 0; i < reads.size(); ++i) {
-        const auto& chs = reads[i].channels;
-        if (std::find(chs.begin(), chs.end(), c) == chs.end()) continue;
-        const jobs::ModbusReadResult& r = *readResults[i];
-        if (!r.reply || r.reply->exceptionCode || !r.reply->wellFormed()) {
-          why = r.reply && r.reply->exceptionCode
-                    ? "the register read got exception " + std::to_string(*r.reply->exceptionCode)
-                    : "the register read had no good reply";
-          break;
-        }
-        const std::size_t offset =
-            static_cast<std::size_t>(c * modbus::kRegistersPerChannel - reads[i].start);
-        if (offset + 1 >= r.reply->registers.size()) {
-          why = "the read holds too few registers";
-          break;
-        }
-        const modbus::ChannelSettings settings =
-            jobs::ChannelSettingsOf(result.settings.channels[static_cast<std::size_t>(c)]);
-        const monitor::DecodedValue v = monitor::DecodeValue(
-            r.reply->registers[offset], r.reply->registers[offset + 1], settings[0], 0);
-        if (v.state == monitor::ValueState::Measured) {
-          p.gateway = v.measured;
-          why.clear();
-        } else {
-          why = "the gateway's current register reads " + v.text();
-        }
-        break;
+      std::string why;
+      const auto registers = ChannelRegistersOf(reads, readResults, c, why);
+      if (!registers) {
+        p.words = "the gateway's current register: " + why;
+        continue;
       }
-      if (!why.empty() && !p.gateway) p.words = why;
+      const modbus::ChannelSettings settings =
+          jobs::ChannelSettingsOf(result.settings.channels[static_cast<std::size_t>(c)]);
+      const monitor::DecodedValue v =
+          monitor::DecodeValue((*registers)[0], (*registers)[1], settings[0], 0);
+      if (v.state == monitor::ValueState::Measured) {
+        p.gateway = v.measured;
+      } else {
+        p.words = "the gateway's current register reads " + v.text();
+      }
     }
   }
 

@@ -9,6 +9,7 @@
 #include "hart/universal_commands.h"
 #include "jobs/read_job.h"
 #include "jobs/text_exchanges.h"
+#include "loopcheck/channel_registers.h"
 #include "monitor/channel_values.h"
 #include "monitor/poll_plan.h"
 
@@ -250,37 +251,6 @@ struct Check {
     return std::nullopt;
   }
 
-  // The registers of `channel` from the reads, or why there are none.
-  std::optional<std::array<std::uint16_t, modbus::kRegistersPerChannel>> registersOf(
-      int channel, std::string& words) const {
-    for (std::size_t i = 0; i < reads.size(); ++i) {
-      const monitor::PlannedRead& planned = reads[i];
-      if (std::find(planned.channels.begin(), planned.channels.end(), channel) ==
-          planned.channels.end())
-        continue;
-      const jobs::ModbusReadResult& read = *readResults[i];
-      if (!read.reply || read.reply->exceptionCode || !read.reply->wellFormed()) {
-        words = read.reply && read.reply->exceptionCode
-                    ? "exception " + std::to_string(*read.reply->exceptionCode)
-                    : "the read had no good reply";
-        return std::nullopt;
-      }
-      std::array<std::uint16_t, modbus::kRegistersPerChannel> registers{};
-      const int offset = channel * modbus::kRegistersPerChannel - planned.start;
-      for (int r = 0; r < modbus::kRegistersPerChannel; ++r) {
-        const auto at = static_cast<std::size_t>(offset + r);
-        if (at >= read.reply->registers.size()) {
-          words = "the read holds too few registers";
-          return std::nullopt;
-        }
-        registers[static_cast<std::size_t>(r)] = read.reply->registers[at];
-      }
-      return registers;
-    }
-    words = "its registers were not read";
-    return std::nullopt;
-  }
-
   HartSide hartOf(int channel) const {
     HartSide side;
     for (const jobs::InstrumentReading& r : first) {
@@ -334,7 +304,8 @@ struct Check {
       } else if (!noValues.empty()) {
         channel.check.verdict = Verdict::NotProven;
         channel.check.words = std::string(VerdictText(Verdict::NotProven)) + ": " + noValues;
-      } else if (const auto registers = registersOf(c, channel.modbusWords)) {
+      } else if (const auto registers =
+                     ChannelRegistersOf(reads, readResults, c, channel.modbusWords)) {
         channel.check = CompareChannel(c, settings, channel.hart, *registers, result.tolerances,
                                        othersFor(c, plan.channels));
       } else {
