@@ -274,7 +274,7 @@ void InstrumentsPage::configured(const kv::jobs::ConfigureResult& result) {
     }
     if (sources_.keepConfiguration && !c.writes.empty()) sources_.keepConfiguration(c);
   }
-  InstrumentsTable->resizeColumnsToContents();
+  fitColumns();
   const kv::jobs::InstrumentConfiguration* c =
       result.instruments.empty() ? nullptr : &result.instruments.front();
   if (!c) {
@@ -440,6 +440,7 @@ void InstrumentsPage::ended(const kv::jobs::InstrumentsResult& result) {
     if (!sending) showReading(reading);
     if (reading.identity) ++answered;
   }
+  if (!sending) fitColumns();
   if (sending) {
     const kv::jobs::InstrumentReading* reading =
         result.instruments.empty() ? nullptr : &result.instruments.front();
@@ -479,6 +480,7 @@ void InstrumentsPage::checked(const kv::loopcheck::LoopCheckResult& result) {
     if (channel.instrument.identity) showReading(channel.instrument);
     showCheck(channel);
   }
+  fitColumns();
   QString summary = Text(kv::loopcheck::SummaryWords(result));
   if (const auto blind = result.blindMs())
     summary += "; " + Text(kv::jobs::WithoutDataWords(*blind));
@@ -517,7 +519,6 @@ void InstrumentsPage::showCheck(const kv::loopcheck::ChannelResult& channel) {
     item->setToolTip(Text(check.words));
   }
   InstrumentsTable->item(check.channel, kCheckVerdict)->setForeground(QBrush(colour));
-  InstrumentsTable->resizeColumnsToContents();
 }
 
 void InstrumentsPage::showReading(const kv::jobs::InstrumentReading& reading) {
@@ -533,8 +534,11 @@ void InstrumentsPage::showReading(const kv::jobs::InstrumentReading& reading) {
   }
   InstrumentsTable->item(reading.channel, kStatus)
       ->setForeground(QBrush(s.good ? kGoodColour : kBadColour));
-  InstrumentsTable->resizeColumnsToContents();
 }
+
+// Once for all the rows a job filled: measuring every cell of the table for each row held the
+// window for milliseconds a row.
+void InstrumentsPage::fitColumns() { InstrumentsTable->resizeColumnsToContents(); }
 
 void InstrumentsPage::showMode(const kv::jobs::ModeOutcome& mode) {
   using Restore = kv::jobs::ModeOutcome::Restore;

@@ -141,6 +141,7 @@ class InstrumentsPage : public QWidget {
   void checked(const kv::loopcheck::LoopCheckResult& result);
   void restoreIfPending(const kv::jobs::ModeOutcome& mode);
   void showCheck(const kv::loopcheck::ChannelResult& channel);
+  void fitColumns();
   std::vector<int> tickedChannels() const;
   kv::jobs::ProgressFn progress(const QString& task);
   void showReading(const kv::jobs::InstrumentReading& reading);
