@@ -4,13 +4,13 @@
 //    turnaround; the mean and largest cycle against the request's and the reply's bytes on the
 //    wire plus the turnaround (the ratio is the figure);
 //  - responsiveness: the largest lateness of a 5 ms heartbeat on the window's thread while the
-//    page polls as fast as possible, over the paced pseudo-terminal and over TCP;
+//    page polls as fast as possible, over the paced pseudo-terminal and over TCP, beside the
+//    same heartbeat over a bare event loop before any window is made;
 //  - memory (--minutes N): the program's resident memory after one minute of polling at 10 Hz
 //    with a recording and the chart against after N minutes.
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,8 +27,8 @@
 #include "heartbeat.h"
 #include "peer_relay.h"
 #include "sim/wire_pace.h"
-#include "support/sim_process.h"
-#include "window_rig.h"
+#include "sim_window.h"
+#include "stall.h"
 
 namespace kv::bench {
 namespace {
@@ -36,7 +36,7 @@ namespace {
 constexpr int kRequestBytes = 8;
 constexpr int kReplyBytes = 5 + 2 * 80;
 constexpr double kCycleGoal = 1.15;
-constexpr double kResponsivenessGoalMs = 20.0;
+constexpr double kStallGoalMs = 10.0;
 constexpr double kMemoryGoalMiB = 5.0;
 constexpr int kStartMs = 30000;  // the formats read and the first poll
 
@@ -60,22 +60,16 @@ double ResidentMiB() {
 // The window on the simulator with the monitor page shown and polling.
 class Session {
  public:
-  enum class Link { Serial, Tcp };
+  using Link = SimWindow::Link;
 
-  Session(const Options& options, Link link, QStringList simOptions, int intervalMs)
-      : link_(link), sim_(QString::fromStdString(options.sim)) {
-    if (!sim_.start(simOptions)) {
-      error_ = sim_.error();
+  Session(const Options& options, Link link, const QStringList& simOptions, int intervalMs)
+      : window_(options.sim, link, simOptions) {
+    if (!window_.ready()) return;
+    if (window_.sim().ask("QQS#MD:1#") != "OK") {
+      window_.fail("the simulator did not take MODBUS mode");
       return;
     }
-    if (sim_.ask("QQS#MD:1#") != "OK") {
-      error_ = "the simulator did not take MODBUS mode";
-      return;
-    }
-    TForm1& form = rig_.form();
-    form.show();
-    RunUntil([&] { return form.windowHandle() && form.windowHandle()->isExposed(); }, 5000);
-    if (!openLink(form)) return;
+    TForm1& form = window_.form();
     form.PageControl1->setCurrentWidget(form.MonitorTab);
     page_ = form.Monitor();
     page_->MonitorSlave->setText("1");
@@ -85,10 +79,10 @@ class Session {
   }
 
   bool start() {
-    if (!error_.empty()) return false;
+    if (!window_.ready()) return false;
     page_->MonitorStart->click();
     if (!RunUntil([&] { return !pollTimes_.empty(); }, kStartMs)) {
-      error_ = "no poll came: " + page_->MonitorStatus->text().toStdString();
+      window_.fail("no poll came: " + page_->MonitorStatus->text().toStdString());
       return false;
     }
     return true;
@@ -98,36 +92,14 @@ class Session {
   }
 
   MonitorPage& page() { return *page_; }
-  TForm1& form() { return rig_.form(); }
-  const std::string& error() const { return error_; }
+  TForm1& form() { return window_.form(); }
+  const std::string& error() const { return window_.error(); }
   std::vector<std::int64_t>& pollTimes() { return pollTimes_; }
 
  private:
-  bool openLink(TForm1& form) {
-    if (link_ == Link::Serial) {
-      form.ComboBox2->SetItemIndex(TForm1::kSerialLinkItem);
-      form.ComboBox2Change();
-      form.SPREALCOM->SetText(QString::fromStdString(sim_.device()));
-      form.Button1->click();
-      if (!form.SerialOpen) error_ = "cannot open " + sim_.device();
-      return form.SerialOpen;
-    }
-    form.ComboBox2->SetItemIndex(TForm1::kTcpLinkItem);
-    form.ComboBox2Change();
-    form.Edit2->setText("127.0.0.1");  // never the window's default address
-    form.Edit34->setText(QString::number(sim_.port()));
-    form.Button8->click();
-    if (!RunUntil([&] { return form.Label146->text() == "connected"; }, 5000))
-      error_ = "cannot connect to the simulator";
-    return error_.empty();
-  }
-
-  Link link_;
-  kv::test::SimProcess sim_;
-  WindowRig rig_;
+  SimWindow window_;
   MonitorPage* page_ = nullptr;
   std::vector<std::int64_t> pollTimes_;
-  std::string error_;
 };
 
 std::vector<double> CyclesMs(const std::vector<std::int64_t>& times) {
@@ -170,7 +142,8 @@ void CycleAgainstTheWire(const Options& options, int baud) {
             " baud: " + (Mean(cycles) / wire <= kCycleGoal ? "met" : "MISSED"));
 }
 
-void HeartbeatWhilePolling(const Options& options, Heartbeat& heartbeat, Session::Link link) {
+void HeartbeatWhilePolling(const Options& options, Heartbeat& heartbeat, Session::Link link,
+                           double bareMaxMs) {
   const std::string name = std::string("monitor.responsiveness.") +
                            (link == Session::Link::Serial ? "serial_57600" : "tcp");
   QStringList simOptions = {"--baud", "57600", "--turnaround",
@@ -185,13 +158,8 @@ void HeartbeatWhilePolling(const Options& options, Heartbeat& heartbeat, Session
     PrintNote("screenshot in " + options.screenshot);
   }
   session.stop();
-  PrintFigure(name + ".max", Largest(series.lateness), "ms");
-  PrintFigure(name + ".p99", Percentile(series.lateness, 99), "ms");
-  PrintFigure(name + ".max.running", series.worst.runningMs, "ms");
-  PrintFigure(name + ".max.waiting_for_cpu", series.worst.waitingMs, "ms");
+  PrintStall(name, series, kStallGoalMs, bareMaxMs);
   PrintCount(name + ".polls", static_cast<long long>(session.pollTimes().size()));
-  PrintNote("goal heartbeat lateness under 20 ms while the monitor polls as fast as possible (" +
-            name + "): " + (Largest(series.lateness) < kResponsivenessGoalMs ? "met" : "MISSED"));
 }
 
 void MemoryOverTime(const Options& options) {
@@ -283,8 +251,11 @@ int main(int argc, char** argv) {
   for (int baud : {9600, 57600}) CycleAgainstTheWire(options, baud);
   Heartbeat heartbeat;
   heartbeat.start();
-  HeartbeatWhilePolling(options, heartbeat, Session::Link::Serial);
-  HeartbeatWhilePolling(options, heartbeat, Session::Link::Tcp);
+  const HeartbeatSeries bare = BareEventLoop(heartbeat, options.heartbeatSeconds * 1000);
+  PrintFigure("monitor.responsiveness.bare_event_loop.max", Largest(bare.lateness), "ms");
+  PrintFigure("monitor.responsiveness.bare_event_loop.p99", Percentile(bare.lateness, 99), "ms");
+  HeartbeatWhilePolling(options, heartbeat, Session::Link::Serial, Largest(bare.lateness));
+  HeartbeatWhilePolling(options, heartbeat, Session::Link::Tcp, Largest(bare.lateness));
   heartbeat.stop();
   PrintNote("load average at the end " + LoadAverage());
   return 0;

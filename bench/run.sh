@@ -28,6 +28,8 @@ echo "## responsiveness and reply to fields, against the simulator"
 
 echo "## the monitor page: poll cycle against the wire, responsiveness while it polls"
 "$bench/bench_monitor" --sim "$build/src/sim/kv730r-sim" --polls "${BENCH_MONITOR_POLLS:-200}"
+echo "## the instruments page: the window's longest stall while its jobs show their progress"
+"$bench/bench_instruments" --sim "$build/src/sim/kv730r-sim"
 if [ "${BENCH_MONITOR_MINUTES:-0}" -gt 0 ]; then
   echo "## the monitor page: memory over ${BENCH_MONITOR_MINUTES} minutes of polling at 10 Hz"
   "$bench/bench_monitor" --sim "$build/src/sim/kv730r-sim" --minutes "$BENCH_MONITOR_MINUTES"

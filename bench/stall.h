@@ -1,0 +1,19 @@
+// The window's longest stall, as the responsiveness benches print it: a heartbeat's series over
+// a piece of work, beside the same heartbeat over a bare Qt event loop in the same run (no
+// window, nothing else to do), which is what the machine itself costs.
+#pragma once
+#include <string>
+
+#include "heartbeat.h"
+
+namespace kv::bench {
+
+// The heartbeat over `ms` of a bare event loop: run before any window is made.
+HeartbeatSeries BareEventLoop(Heartbeat& heartbeat, int ms);
+
+// "<name>.max", ".p99", ".max.running", ".max.waiting_for_cpu"; and a note of the goal (the
+// longest stall under `goalMs`) beside the bare loop's longest.
+void PrintStall(const std::string& name, const HeartbeatSeries& series, double goalMs,
+                double bareMaxMs);
+
+}  // namespace kv::bench
