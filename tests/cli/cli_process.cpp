@@ -1,18 +1,22 @@
 #include "cli_process.h"
 
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QProcess>
 
 namespace kv::cli::test {
 
-CliRun RunProgram(const QString& program, const QStringList& arguments, int boundMs) {
-  QProcess process;
+namespace {
+
+// Started, or the reason it did not start in `run.err`.
+bool Start(QProcess& process, const QString& program, const QStringList& arguments, CliRun& run) {
   process.start(program, arguments);
-  CliRun run;
-  if (!process.waitForStarted(10000)) {
-    run.err = program.toStdString() + " did not start: " + process.errorString().toStdString();
-    return run;
-  }
+  if (process.waitForStarted(10000)) return true;
+  run.err = program.toStdString() + " did not start: " + process.errorString().toStdString();
+  return false;
+}
+
+void Finish(QProcess& process, int boundMs, CliRun& run) {
   run.finished = process.waitForFinished(boundMs);
   if (!run.finished) {
     process.kill();
@@ -21,7 +25,33 @@ CliRun RunProgram(const QString& program, const QStringList& arguments, int boun
   run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   run.out = process.readAllStandardOutput().toStdString();
   run.err = process.readAllStandardError().toStdString();
+}
+
+}  // namespace
+
+CliRun RunProgram(const QString& program, const QStringList& arguments, int boundMs) {
+  QProcess process;
+  CliRun run;
+  if (Start(process, program, arguments, run)) Finish(process, boundMs, run);
   return run;
+}
+
+std::vector<CliRun> RunClis(const std::vector<QStringList>& argumentLists, int boundMs) {
+  std::vector<CliRun> runs(argumentLists.size());
+#ifdef Q_OS_WIN
+  // Under Wine, kv730r-cli.exe started twice at once has failed to start.
+  for (std::size_t i = 0; i < argumentLists.size(); ++i) runs[i] = RunCli(argumentLists[i], boundMs);
+#else
+  std::vector<QProcess> processes(argumentLists.size());
+  std::vector<bool> started(argumentLists.size());
+  for (std::size_t i = 0; i < argumentLists.size(); ++i)
+    started[i] = Start(processes[i], QStringLiteral(KV_CLI_PROGRAM), argumentLists[i], runs[i]);
+  // Each has its bound from the start of all: the later ones ran meanwhile.
+  QDeadlineTimer deadline(boundMs);
+  for (std::size_t i = 0; i < argumentLists.size(); ++i)
+    if (started[i]) Finish(processes[i], static_cast<int>(deadline.remainingTime()), runs[i]);
+#endif
+  return runs;
 }
 
 CliRun RunCli(const QStringList& arguments, int boundMs) {

@@ -51,19 +51,26 @@ TEST(CliExitCode, AGatewayThatNeverAnswersEndsTheCommandWithExit4) {
 // mode tries the restore again, then ends with exit 5 and says that the gateway may be left
 // there, whatever else it had to tell (hart read the instrument, check found no MODBUS answer,
 // read --instruments wrote its file, hart --write wrote the damping).
+// The commands run side by side, each against a simulator of its own: each spends most of its
+// time waiting for the restores that are not answered.
 TEST(CliExitCode, AWorkingModeThatCannotBePutBackEndsEveryGuardedCommandWithExit5) {
-  const QStringList commands[] = {
+  const std::vector<QStringList> commands = {
       {"hart", "--channel", "1"},
       {"check", "--channels", "1"},
       {"read", "--instruments"},
       {"hart", "--channel", "1", "--write", "damping=2"}};
-  for (const QStringList& command : commands) {
-    SCOPED_TRACE(command.join(' ').toStdString());
-    kv::test::SimProcess sim;
-    ASSERT_TRUE(sim.start({"--fault", "no-mode-restore", "--no-pty"})) << sim.error();
-    ASSERT_EQ(sim.ask(gw::WorkingModeFrame(1)), "OK");
-    const CliRun run =
-        RunCli(command + QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(sim.port())});
+  std::vector<kv::test::SimProcess> sims(commands.size());
+  std::vector<QStringList> runs;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    ASSERT_TRUE(sims[i].start({"--fault", "no-mode-restore", "--no-pty"})) << sims[i].error();
+    ASSERT_EQ(sims[i].ask(gw::WorkingModeFrame(1)), "OK");
+    runs.push_back(commands[i] +
+                   QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(sims[i].port())});
+  }
+  const std::vector<CliRun> results = RunClis(runs);
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    SCOPED_TRACE(commands[i].join(' ').toStdString());
+    const CliRun& run = results[i];
     EXPECT_EQ(run.exitCode, 5) << Describe(run);
     EXPECT_NE(run.err.find("set \"MODBUS_RTU Mode\" again: no answer"), std::string::npos)
         << run.err;
