@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <deque>
+#include <vector>
 
 namespace kv::monitor {
 
@@ -38,5 +39,12 @@ class TrendLine {
   std::size_t capacity_;
   std::deque<TrendPoint> points_;
 };
+
+// What a chart draws of a line: its points from `from` on, at most `most` of them (at least 4).
+// When there are more, the lowest and the highest of each run of consecutive points, in time
+// order, and the newest point: a spike stays visible and the line ends at the last value. A
+// chart's redraw costs in proportion to its points, and there are more points than pixels.
+std::vector<TrendPoint> PointsToShow(const std::deque<TrendPoint>& points, double from,
+                                     std::size_t most);
 
 }  // namespace kv::monitor

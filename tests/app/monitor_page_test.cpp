@@ -340,6 +340,12 @@ TEST_F(MonitorPageTest, TheChartsLinesStayWithinTheirBoundHoweverManyPollsCome) 
   EXPECT_EQ(page()->Trend->pointsShown(0, 0), -1);
   page()->MonitorValues->valueItem(0, 0)->setCheckState(Qt::Checked);
   EXPECT_GT(page()->Trend->pointsShown(0, 0), 0);
+  // Every value of the channel charted: a redraw's points are shared among the lines.
+  for (int v = 0; v < monitor::kValuesPerChannel; ++v)
+    page()->MonitorValues->valueItem(0, v)->setCheckState(Qt::Checked);
+  const auto share = TrendChart::kPointsPerRedraw / monitor::kValuesPerChannel;
+  EXPECT_LE(page()->Trend->pointsShown(0, 0), static_cast<int>(share));
+  EXPECT_GT(page()->Trend->pointsShown(0, 0), static_cast<int>(share / 2));
   page()->MonitorStop->click();
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -53,6 +54,28 @@ TEST(TrendLine, DropsWhatIsTooOldAndWhatIsNoNumber) {
   EXPECT_EQ(line.points(), (std::deque<TrendPoint>{{4, 4}, {5, 5}}));
   EXPECT_EQ(TrendLine(5).capacity(), 8u);
   EXPECT_EQ(TrendLine(2001).capacity(), 2004u);
+}
+
+TEST(TrendLine, AChartIsGivenAtMostItsShareOfPointsWithTheSpikesAndTheNewestValue) {
+  std::deque<TrendPoint> points;
+  for (int i = 0; i < 1000; ++i)
+    points.push_back({i * 100.0, i == 300 ? 50.0 : i == 700 ? -50.0 : std::sin(i / 40.0)});
+  // Fewer than the share: every point from the start of the span on.
+  const std::vector<TrendPoint> few = PointsToShow(points, 95000, 100);
+  EXPECT_EQ(few, std::vector<TrendPoint>(points.begin() + 950, points.end()));
+
+  for (const std::size_t most : {100u, 101u, 7u}) {
+    SCOPED_TRACE(most);
+    const std::vector<TrendPoint> shown = PointsToShow(points, 10000, most);
+    ASSERT_LE(shown.size(), most);
+    ASSERT_GE(shown.size(), most / 2);
+    EXPECT_GE(shown.front().time, 10000);
+    EXPECT_EQ(shown.back(), points.back());
+    for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_LT(shown[i - 1].time, shown[i].time);
+    const auto byValue = [](const TrendPoint& a, const TrendPoint& b) { return a.value < b.value; };
+    EXPECT_EQ(std::max_element(shown.begin(), shown.end(), byValue)->value, 50.0);
+    EXPECT_EQ(std::min_element(shown.begin(), shown.end(), byValue)->value, -50.0);
+  }
 }
 
 }  // namespace

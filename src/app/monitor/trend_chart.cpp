@@ -104,13 +104,17 @@ void TrendChart::refresh(double nowMs) {
   for (auto& [key, line] : lines_) line.dropBefore(nowMs - kLongestSpanMs);
   if (!plot_ || paused_ || nowMs <= 0 || !isVisible()) return;
   const double from = nowMs - spanMs();
+  const auto lines = static_cast<std::size_t>(
+      std::count_if(shown_.begin(), shown_.end(), [](const auto& entry) { return entry.second; }));
+  const std::size_t share =
+      std::max(kLeastPerLine, kPointsPerRedraw / std::max<std::size_t>(lines, 1));
   double low = INFINITY, high = -INFINITY;
   for (const auto& [key, shown] : shown_) {
     if (!shown) continue;
     QList<QPointF> points;
     if (const auto found = lines_.find(key); found != lines_.end()) {
-      for (const kv::monitor::TrendPoint& p : found->second.points()) {
-        if (p.time < from) continue;
+      for (const kv::monitor::TrendPoint& p :
+           kv::monitor::PointsToShow(found->second.points(), from, share)) {
         points.append(QPointF(p.time, p.value));
         low = std::min(low, p.value);
         high = std::max(high, p.value);

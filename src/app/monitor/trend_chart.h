@@ -20,6 +20,10 @@ class TrendChart : public QWidget {
  public:
   // Data older than the longest span is dropped.
   static constexpr double kLongestSpanMs = 60 * 60 * 1000;
+  // The points a redraw hands the plot, shared among the lines shown, at least kLeastPerLine
+  // each: a redraw holds the window's thread in proportion to its points.
+  static constexpr std::size_t kPointsPerRedraw = 2400;
+  static constexpr std::size_t kLeastPerLine = 100;
 
   explicit TrendChart(QWidget* parent = nullptr);
   ~TrendChart() override;
