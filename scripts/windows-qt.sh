@@ -22,16 +22,31 @@ mingw_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
 
 # Debian's sources leave out src/3rdparty/wintab, and a tablet is no part of this tool. What the
 # programs do not use stays out, so that the build takes less time: the TUIO touch input, GIF and
-# ICO images, Qt Network's HTTP and local sockets. (Without Direct2D, Qt 6.4's Gui leaves out the
-# DirectWrite font database that the Windows platform plugin needs.)
+# ICO images, Qt Network's HTTP, local and UDP sockets, TLS and DNS look-ups; the Direct2D
+# platform plugin (Gui keeps Direct2D: without it, Qt 6.4's Gui leaves out the DirectWrite font
+# database that the Windows platform plugin needs); the graphics view, the widgets and dialogs no
+# window of the tool has, undo, Markdown, ODF, animated images and session management. It is
+# optimised at -O2, as Debian builds Qt, not at CMake's -O3 for a release.
 options=(
   -DBUILD_SHARED_LIBS=ON -DCMAKE_BUILD_TYPE=Release
+  "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
   -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
   -DFEATURE_printsupport=OFF -DFEATURE_openssl=OFF -DFEATURE_schannel=OFF
   -DFEATURE_tabletevent=OFF -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF
   -DFEATURE_tuiotouch=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
-  -DFEATURE_http=OFF -DFEATURE_localserver=OFF
+  -DFEATURE_http=OFF -DFEATURE_localserver=OFF -DFEATURE_udpsocket=OFF -DFEATURE_ssl=OFF
+  -DFEATURE_dnslookup=OFF
+  -DFEATURE_direct2d1_1=OFF -DFEATURE_graphicsview=OFF -DFEATURE_graphicseffect=OFF
+  -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_dockwidget=OFF
+  -DFEATURE_mdiarea=OFF -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_keysequenceedit=OFF
+  -DFEATURE_fontcombobox=OFF -DFEATURE_splashscreen=OFF -DFEATURE_systemtrayicon=OFF
+  -DFEATURE_toolbox=OFF -DFEATURE_commandlinkbutton=OFF -DFEATURE_fontdialog=OFF
+  -DFEATURE_colordialog=OFF -DFEATURE_wizard=OFF
+  -DFEATURE_errormessage=OFF -DFEATURE_undocommand=OFF -DFEATURE_undostack=OFF
+  -DFEATURE_undogroup=OFF -DFEATURE_undoview=OFF -DFEATURE_syntaxhighlighter=OFF
+  -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF -DFEATURE_textodfwriter=OFF
+  -DFEATURE_movie=OFF -DFEATURE_sessionmanager=OFF
   -DFEATURE_opengl=ON -DINPUT_opengl=desktop -DFEATURE_openglwidgets=OFF
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
@@ -77,7 +92,7 @@ cmake -G Ninja -S "$source_dir" -B "$work/build" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   "${options[@]}" >>"$log" 2>&1
 
-say "building (about twenty minutes on two cores)"
+say "building (about a quarter of an hour on two cores)"
 # Every hundredth step of Ninja's count, so a long build shows it is alive.
 cmake --build "$work/build" -j "$(nproc)" 2>&1 | tee -a "$log" |
   awk -F'[][/]' '/^\[[0-9]+\/[0-9]+\]/ { if ($2 % 100 == 0 || $2 == $3) { print "windows-qt: step " $2 " of " $3; fflush() } }' >&2
