@@ -34,6 +34,9 @@ HeartbeatSeries Heartbeat::take() {
   HeartbeatSeries series;
   series.lateness.reserve(1 << 16);
   std::swap(series, series_);
+  // The next series begins at its first tick: what held the thread before this call (a page
+  // built, a blocking question to the simulator) belongs to no series.
+  last_ = 0;
   return series;
 }
 

@@ -33,7 +33,7 @@ class Heartbeat {
   // On the window's thread.
   void start();
   void stop();
-  // Everything since the last take, which starts a new series.
+  // Everything since the last take, which starts a new series at the next tick.
   HeartbeatSeries take();
 
  private:

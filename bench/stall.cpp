@@ -4,8 +4,15 @@
 #include "figures.h"
 
 namespace kv::bench {
+namespace {
+
+constexpr int kSettleMs = 1000;
+
+}  // namespace
 
 HeartbeatSeries BareEventLoop(Heartbeat& heartbeat, int ms) {
+  // Past what Qt still does in the first turns of a new application's event loop.
+  RunFor(kSettleMs);
   heartbeat.take();
   RunFor(ms);
   return heartbeat.take();
