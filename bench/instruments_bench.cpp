@@ -91,11 +91,9 @@ int main(int argc, char** argv) {
   PrintNote("load average " + LoadAverage());
   Heartbeat heartbeat;
   heartbeat.start();
-  const HeartbeatSeries bare = BareEventLoop(heartbeat, kBareLoopMs);
-  PrintFigure("instruments.bare_event_loop.max", Largest(bare.lateness), "ms");
-  PrintFigure("instruments.bare_event_loop.p99", Percentile(bare.lateness, 99), "ms");
+  const double bareMaxMs = BareEventLoop(heartbeat, kBareLoopMs, "instruments.bare_event_loop");
   for (SimWindow::Link link : {SimWindow::Link::Serial, SimWindow::Link::Tcp})
-    MeasureJobs(sim, link, heartbeat, Largest(bare.lateness));
+    MeasureJobs(sim, link, heartbeat, bareMaxMs);
   heartbeat.stop();
   PrintNote("load average at the end " + LoadAverage());
   return 0;

@@ -251,11 +251,10 @@ int main(int argc, char** argv) {
   for (int baud : {9600, 57600}) CycleAgainstTheWire(options, baud);
   Heartbeat heartbeat;
   heartbeat.start();
-  const HeartbeatSeries bare = BareEventLoop(heartbeat, options.heartbeatSeconds * 1000);
-  PrintFigure("monitor.responsiveness.bare_event_loop.max", Largest(bare.lateness), "ms");
-  PrintFigure("monitor.responsiveness.bare_event_loop.p99", Percentile(bare.lateness, 99), "ms");
-  HeartbeatWhilePolling(options, heartbeat, Session::Link::Serial, Largest(bare.lateness));
-  HeartbeatWhilePolling(options, heartbeat, Session::Link::Tcp, Largest(bare.lateness));
+  const double bareMaxMs = BareEventLoop(heartbeat, options.heartbeatSeconds * 1000,
+                                         "monitor.responsiveness.bare_event_loop");
+  HeartbeatWhilePolling(options, heartbeat, Session::Link::Serial, bareMaxMs);
+  HeartbeatWhilePolling(options, heartbeat, Session::Link::Tcp, bareMaxMs);
   heartbeat.stop();
   PrintNote("load average at the end " + LoadAverage());
   return 0;

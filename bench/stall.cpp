@@ -10,12 +10,15 @@ constexpr int kSettleMs = 1000;
 
 }  // namespace
 
-HeartbeatSeries BareEventLoop(Heartbeat& heartbeat, int ms) {
+double BareEventLoop(Heartbeat& heartbeat, int ms, const std::string& name) {
   // Past what Qt still does in the first turns of a new application's event loop.
   RunFor(kSettleMs);
   heartbeat.take();
   RunFor(ms);
-  return heartbeat.take();
+  const HeartbeatSeries bare = heartbeat.take();
+  PrintFigure(name + ".max", Largest(bare.lateness), "ms");
+  PrintFigure(name + ".p99", Percentile(bare.lateness, 99), "ms");
+  return Largest(bare.lateness);
 }
 
 void PrintStall(const std::string& name, const HeartbeatSeries& series, double goalMs,
@@ -25,8 +28,8 @@ void PrintStall(const std::string& name, const HeartbeatSeries& series, double g
   PrintFigure(name + ".p99", Percentile(series.lateness, 99), "ms");
   PrintFigure(name + ".max.running", series.worst.runningMs, "ms");
   PrintFigure(name + ".max.waiting_for_cpu", series.worst.waitingMs, "ms");
-  PrintNote("goal longest stall under " + Fixed(goalMs) + " ms (" + name + "): " +
-            (worst < goalMs ? "met" : "MISSED") + "; the bare event loop's longest " +
+  PrintNote("goal longest stall under " + Fixed(goalMs) + " ms (" + name +
+            "): " + (worst < goalMs ? "met" : "MISSED") + "; the bare event loop's longest " +
             Fixed(bareMaxMs) + " ms");
 }
 

@@ -8,8 +8,9 @@
 
 namespace kv::bench {
 
-// The heartbeat over `ms` of a bare event loop: run before any window is made.
-HeartbeatSeries BareEventLoop(Heartbeat& heartbeat, int ms);
+// The heartbeat over `ms` of a bare event loop, with no window: prints "<name>.max" and
+// "<name>.p99" and returns the largest lateness, the baseline for PrintStall.
+double BareEventLoop(Heartbeat& heartbeat, int ms, const std::string& name);
 
 // "<name>.max", ".p99", ".max.running", ".max.waiting_for_cpu"; and a note of the goal (the
 // longest stall under `goalMs`) beside the bare loop's longest.

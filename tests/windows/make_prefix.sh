@@ -13,15 +13,15 @@
 #   make_prefix.sh WINE_RUN KEEPER
 #   make_prefix.sh --end WINE_RUN
 set -euo pipefail
+prefix_of() { sed -n 's/^export WINEPREFIX="\(.*\)"$/\1/p' "$1"; }
 if [ "$1" = --end ]; then
-  WINEPREFIX=$(sed -n 's/^export WINEPREFIX="\(.*\)"$/\1/p' "$2")
-  pid_file="$WINEPREFIX/keeper.pid"
+  pid_file="$(prefix_of "$2")/keeper.pid"
   [ -f "$pid_file" ] && kill "$(cat "$pid_file")" 2> /dev/null || true
   rm -f "$pid_file"
   exit 0
 fi
 wine_run=$1 keeper=$2
-WINEPREFIX=$(sed -n 's/^export WINEPREFIX="\(.*\)"$/\1/p' "$wine_run")
+WINEPREFIX=$(prefix_of "$wine_run")
 log=$(dirname "$WINEPREFIX")/wine-prefix.log
 : > "$log"
 trap 'status=$?; [ $status -eq 0 ] || tail -20 "$log" >&2' EXIT
