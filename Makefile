@@ -7,6 +7,8 @@ ASAN_BUILD ?= $(BUILD)-asan
 WINDOWS_BUILD ?= $(BUILD)-windows
 PACKAGE_BUILD ?= $(BUILD)-package
 JOBS ?= $(shell nproc)
+# Four tests a processor: most of them wait on the gateway's real time, not on a processor.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
 
 .PHONY: setup setup-windows build build-asan run test test-plain test-asan windows-qt \
   build-windows test-windows package package-windows bench clean
@@ -31,10 +33,10 @@ run: build
 test: test-plain test-asan
 
 test-plain: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 test-asan: build-asan
-	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # Qt for Windows, built once from Debian's sources into ~/.cache/kv730r (scripts/windows-qt.sh).
 windows-qt: setup-windows
@@ -56,7 +58,7 @@ build-windows: windows-qt
 # on one Xvfb display: the prefix's desktop is made by the first of them, for all the others.
 test-windows: build build-windows
 	@cd $(WINDOWS_BUILD) && KV_WINE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(TEST_JOBS)
 
 # kv730r-<version>-win64-setup.exe and kv730r-<version>-win64.zip in this folder.
 package-windows: build-windows
