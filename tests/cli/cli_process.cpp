@@ -38,10 +38,6 @@ CliRun RunProgram(const QString& program, const QStringList& arguments, int boun
 
 std::vector<CliRun> RunClis(const std::vector<QStringList>& argumentLists, int boundMs) {
   std::vector<CliRun> runs(argumentLists.size());
-#ifdef Q_OS_WIN
-  // Under Wine, kv730r-cli.exe started twice at once has failed to start.
-  for (std::size_t i = 0; i < argumentLists.size(); ++i) runs[i] = RunCli(argumentLists[i], boundMs);
-#else
   std::vector<QProcess> processes(argumentLists.size());
   std::vector<bool> started(argumentLists.size());
   for (std::size_t i = 0; i < argumentLists.size(); ++i)
@@ -50,7 +46,6 @@ std::vector<CliRun> RunClis(const std::vector<QStringList>& argumentLists, int b
   QDeadlineTimer deadline(boundMs);
   for (std::size_t i = 0; i < argumentLists.size(); ++i)
     if (started[i]) Finish(processes[i], static_cast<int>(deadline.remainingTime()), runs[i]);
-#endif
   return runs;
 }
 

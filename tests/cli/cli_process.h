@@ -26,8 +26,8 @@ struct CliRun {
 CliRun RunProgram(const QString& program, const QStringList& arguments, int boundMs);
 // Runs the built kv730r-cli; it is killed after `boundMs`.
 CliRun RunCli(const QStringList& arguments, int boundMs = 60000);
-// Runs kv730r-cli once for each list of arguments, side by side (one after another on Windows),
-// each killed after `boundMs`: for commands that mostly wait on the gateway's time-outs.
+// Runs kv730r-cli once for each list of arguments, side by side, each killed after `boundMs`:
+// for commands that mostly wait on the gateway's time-outs.
 std::vector<CliRun> RunClis(const std::vector<QStringList>& argumentLists, int boundMs = 60000);
 
 // "exit 1, stdout: ..., stderr: ..." for failure messages.
