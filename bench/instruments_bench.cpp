@@ -3,7 +3,6 @@
 // heartbeat on its thread) while each of the page's jobs runs and shows its progress, on all
 // eight channels: the instruments' read, the loop check and the loop current test (4, 12 and
 // 20 mA). Beside them, the same heartbeat over a bare event loop in the same run.
-#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -20,6 +19,7 @@
 #include "figures.h"
 #include "sim_window.h"
 #include "stall.h"
+#include "turn_timing.h"
 
 namespace kv::bench {
 namespace {
@@ -57,7 +57,7 @@ void MeasureJobs(const std::string& sim, SimWindow::Link link, Heartbeat& heartb
   };
   for (const PageJob& job : jobs) {
     const std::string name = std::string("instruments.") + job.name + "." + where;
-    heartbeat.take();
+    BeginSeries(heartbeat);
     QElapsedTimer took;
     took.start();
     job.start(*page);
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     }
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  TimedApplication app(argc, argv);
   PrintNote("load average " + LoadAverage());
   Heartbeat heartbeat;
   heartbeat.start();

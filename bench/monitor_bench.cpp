@@ -8,7 +8,6 @@
 //    same heartbeat over a bare event loop before any window is made;
 //  - memory (--minutes N): the program's resident memory after one minute of polling at 10 Hz
 //    with a recording and the chart against after N minutes.
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -29,6 +28,7 @@
 #include "sim/wire_pace.h"
 #include "sim_window.h"
 #include "stall.h"
+#include "turn_timing.h"
 
 namespace kv::bench {
 namespace {
@@ -150,7 +150,7 @@ void HeartbeatWhilePolling(const Options& options, Heartbeat& heartbeat, Session
                             QString::number(options.turnaroundMs)};
   Session session(options, link, simOptions, 0);
   if (!session.start()) return PrintNote(name + ": " + session.error());
-  heartbeat.take();
+  BeginSeries(heartbeat);
   RunFor(options.heartbeatSeconds * 1000);
   const HeartbeatSeries series = heartbeat.take();
   if (!options.screenshot.empty() && link == Session::Link::Serial) {
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) return 2;
   // Offscreen unless a display is asked for (a look at the page under Xvfb).
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  TimedApplication app(argc, argv);
   PrintNote("load average " + LoadAverage());
   if (options.minutes > 0) {
     MemoryOverTime(options);

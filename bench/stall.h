@@ -8,12 +8,16 @@
 
 namespace kv::bench {
 
+// Starts a series: the heartbeat's, and under a TimedApplication its record of turns.
+void BeginSeries(Heartbeat& heartbeat);
+
 // The heartbeat over `ms` of a bare event loop, with no window: prints "<name>.max" and
 // "<name>.p99" and returns the largest lateness, the baseline for PrintStall.
 double BareEventLoop(Heartbeat& heartbeat, int ms, const std::string& name);
 
-// "<name>.max", ".p99", ".max.running", ".max.waiting_for_cpu"; and a note of the goal (the
-// longest stall under `goalMs`) beside the bare loop's longest.
+// "<name>.max", ".p99", ".max.running", ".max.waiting_for_cpu"; a note of the goal (the
+// longest stall under `goalMs`) beside the bare loop's longest; under a TimedApplication, a note
+// of the series' longest turns.
 void PrintStall(const std::string& name, const HeartbeatSeries& series, double goalMs,
                 double bareMaxMs);
 

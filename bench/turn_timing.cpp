@@ -1,0 +1,56 @@
+#include "turn_timing.h"
+
+#include <QEvent>
+#include <QMetaEnum>
+#include <algorithm>
+#include <chrono>
+
+#include "figures.h"
+
+namespace kv::bench {
+namespace {
+
+// Shorter turns are no stall's cause, and keeping them all would cost the thread.
+constexpr double kKeptFromMs = 1.0;
+
+std::string What(const QObject* receiver, const QEvent* event) {
+  const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+  std::string what = type ? type : "event " + std::to_string(static_cast<int>(event->type()));
+  what += std::string(" to ") + receiver->metaObject()->className();
+  const QString name = receiver->objectName();
+  if (!name.isEmpty()) what += " " + name.toStdString();
+  return what;
+}
+
+}  // namespace
+
+TimedApplication::TimedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TimedApplication::notify(QObject* receiver, QEvent* event) {
+  if (depth_ > 0) return QApplication::notify(receiver, event);
+  ++depth_;
+  const auto from = std::chrono::steady_clock::now();
+  const bool done = QApplication::notify(receiver, event);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+  --depth_;
+  if (ms >= kKeptFromMs) turns_.push_back({ms, What(receiver, event)});
+  return done;
+}
+
+std::vector<Turn> TimedApplication::take(std::size_t most) {
+  std::vector<Turn> turns = std::move(turns_);
+  turns_.clear();
+  std::sort(turns.begin(), turns.end(), [](const Turn& a, const Turn& b) { return a.ms > b.ms; });
+  if (turns.size() > most) turns.resize(most);
+  return turns;
+}
+
+void PrintTurns(const std::string& name, const std::vector<Turn>& turns) {
+  std::string text = name + ".longest_turns:";
+  for (const Turn& turn : turns) text += " " + Fixed(turn.ms) + " ms " + turn.what + ";";
+  if (turns.empty()) text += " none of 1 ms or more";
+  PrintNote(text);
+}
+
+}  // namespace kv::bench

@@ -1,0 +1,31 @@
+// The window thread's longest turns: every event Qt delivers from the event loop, timed, with
+// what it was (the event's type and its receiver). A stall's time, by name.
+#pragma once
+#include <QApplication>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kv::bench {
+
+struct Turn {
+  double ms = 0;
+  std::string what;  // "Timer to QTimer", "UpdateRequest to TForm1 Form1", ...
+};
+
+class TimedApplication : public QApplication {
+ public:
+  TimedApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+  // The longest turns since the last take, longest first.
+  std::vector<Turn> take(std::size_t most = 3);
+
+ private:
+  int depth_ = 0;
+  std::vector<Turn> turns_;
+};
+
+// "# <name>.longest_turns: 9.1 ms UpdateRequest to ...; 4.0 ms ..."
+void PrintTurns(const std::string& name, const std::vector<Turn>& turns);
+
+}  // namespace kv::bench
