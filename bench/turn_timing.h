@@ -10,7 +10,7 @@ namespace kv::bench {
 
 struct Turn {
   double ms = 0;
-  std::string what;  // "Timer to QTimer", "UpdateRequest to TForm1 Form1", ...
+  std::string what;  // "Timer to QTimer", "UpdateRequest to QMainWindow", ...
 };
 
 class TimedApplication : public QApplication {
