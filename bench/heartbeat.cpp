@@ -57,19 +57,26 @@ Heartbeat::ThreadTimes Heartbeat::threadTimes() const {
 void Heartbeat::tick() {
   const std::int64_t now = NowNs();
   const ThreadTimes times = threadTimes();
+  const std::int64_t work = workClock_ ? workClock_() : 0;
   if (last_ != 0) {
     // The ticks due at last + 5, last + 10, ... up to now: each is late by what remains of the gap.
     const double gapMs = static_cast<double>(now - last_) / 1e6;
     double late = gapMs - kIntervalMs;
     series_.lateness.push_back(std::max(0.0, late));
-    if (late > series_.worst.lateMs) {
-      series_.worst = {late, static_cast<double>(times.runningNs - lastTimes_.runningNs) / 1e6,
-                       static_cast<double>(times.waitingNs - lastTimes_.waitingNs) / 1e6};
+    Stall stall{late, static_cast<double>(times.runningNs - lastTimes_.runningNs) / 1e6,
+                static_cast<double>(times.waitingNs - lastTimes_.waitingNs) / 1e6};
+    stall.heldMs = std::max(0.0, late);
+    if (workClock_) {
+      stall.workMs = static_cast<double>(work - lastWork_) / 1e6;
+      stall.heldMs = std::min(stall.heldMs, stall.workMs);
     }
+    if (late > series_.worst.lateMs) series_.worst = stall;
+    if (stall.heldMs > series_.worstHeld.heldMs) series_.worstHeld = stall;
     for (late -= kIntervalMs; late > 0; late -= kIntervalMs) series_.lateness.push_back(late);
   }
   last_ = now;
   lastTimes_ = times;
+  lastWork_ = work;
 }
 
 }  // namespace kv::bench

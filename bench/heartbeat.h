@@ -4,9 +4,17 @@
 // For the worst gap of a series it also tells where the time went, from the kernel's account
 // of the thread: running (the window's own work), waiting for a processor (the machine was
 // busy with others), or neither (the thread was blocked, e.g. asleep in a call).
+//
+// On a virtual machine the kernel counts as running, too, the time the host did not run the
+// thread (a thread that only spins shows gaps of up to 27 ms here), so the window's own work is
+// taken from a work clock where one is given: the time the thread spent handling events
+// (bench/turn_timing.h). A gap's held time is the part of its lateness the window's work can
+// account for; the rest was the machine's.
 #pragma once
 #include <QTimer>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace kv::bench {
@@ -15,11 +23,14 @@ struct Stall {
   double lateMs = 0;
   double runningMs = 0;
   double waitingMs = 0;  // runnable, but no processor free
+  double workMs = -1;    // by the work clock; -1 without one
+  double heldMs = 0;     // the lateness, at most the work; the whole lateness without a work clock
 };
 
 struct HeartbeatSeries {
   std::vector<double> lateness;  // ms, one per tick due
-  Stall worst;
+  Stall worst;                   // the gap with the largest lateness
+  Stall worstHeld;               // the gap with the largest held time
 };
 
 class Heartbeat {
@@ -33,6 +44,8 @@ class Heartbeat {
   // On the window's thread.
   void start();
   void stop();
+  // Nanoseconds of the window's own work so far, on the window's thread; none by default.
+  void setWorkClock(std::function<std::int64_t()> clock) { workClock_ = std::move(clock); }
   // Everything since the last take, which starts a new series at the next tick.
   HeartbeatSeries take();
 
@@ -46,7 +59,9 @@ class Heartbeat {
 
   QTimer timer_;
   int schedstat_ = -1;  // this thread's scheduler account, kept open
+  std::function<std::int64_t()> workClock_;
   std::int64_t last_ = 0;
+  std::int64_t lastWork_ = 0;
   ThreadTimes lastTimes_;
   HeartbeatSeries series_;
 };

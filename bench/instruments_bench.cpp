@@ -34,7 +34,7 @@ struct PageJob {
 };
 
 void MeasureJobs(const std::string& sim, SimWindow::Link link, Heartbeat& heartbeat,
-                 double bareMaxMs) {
+                 const Baseline& bare) {
   const std::string where = LinkName(link);
   // The process held still, so that every loop of the check can pass.
   SimWindow window(sim, link, {"--hold", "3600"}, 1280, 800);
@@ -67,7 +67,7 @@ void MeasureJobs(const std::string& sim, SimWindow::Link link, Heartbeat& heartb
     PrintFigure(name + ".took", static_cast<double>(took.elapsed()) / 1000.0, "s");
     PrintNote(name + ": " + (ended ? "" : "did not end in time: ") +
               page->InstrumentsStatus->text().toStdString());
-    PrintStall(name, series, kStallGoalMs, bareMaxMs);
+    PrintStall(name, series, kStallGoalMs, bare);
   }
 }
 
@@ -91,9 +91,9 @@ int main(int argc, char** argv) {
   PrintNote("load average " + LoadAverage());
   Heartbeat heartbeat;
   heartbeat.start();
-  const double bareMaxMs = BareEventLoop(heartbeat, kBareLoopMs, "instruments.bare_event_loop");
+  const Baseline bare = BareEventLoop(heartbeat, kBareLoopMs, "instruments.bare_event_loop");
   for (SimWindow::Link link : {SimWindow::Link::Serial, SimWindow::Link::Tcp})
-    MeasureJobs(sim, link, heartbeat, bareMaxMs);
+    MeasureJobs(sim, link, heartbeat, bare);
   heartbeat.stop();
   PrintNote("load average at the end " + LoadAverage());
   return 0;

@@ -143,7 +143,7 @@ void CycleAgainstTheWire(const Options& options, int baud) {
 }
 
 void HeartbeatWhilePolling(const Options& options, Heartbeat& heartbeat, Session::Link link,
-                           double bareMaxMs) {
+                           const Baseline& bare) {
   const std::string name = std::string("monitor.responsiveness.") +
                            (link == Session::Link::Serial ? "serial_57600" : "tcp");
   QStringList simOptions = {"--baud", "57600", "--turnaround",
@@ -158,7 +158,7 @@ void HeartbeatWhilePolling(const Options& options, Heartbeat& heartbeat, Session
     PrintNote("screenshot in " + options.screenshot);
   }
   session.stop();
-  PrintStall(name, series, kStallGoalMs, bareMaxMs);
+  PrintStall(name, series, kStallGoalMs, bare);
   PrintCount(name + ".polls", static_cast<long long>(session.pollTimes().size()));
 }
 
@@ -251,10 +251,10 @@ int main(int argc, char** argv) {
   for (int baud : {9600, 57600}) CycleAgainstTheWire(options, baud);
   Heartbeat heartbeat;
   heartbeat.start();
-  const double bareMaxMs = BareEventLoop(heartbeat, options.heartbeatSeconds * 1000,
-                                         "monitor.responsiveness.bare_event_loop");
-  HeartbeatWhilePolling(options, heartbeat, Session::Link::Serial, bareMaxMs);
-  HeartbeatWhilePolling(options, heartbeat, Session::Link::Tcp, bareMaxMs);
+  const Baseline bare = BareEventLoop(heartbeat, options.heartbeatSeconds * 1000,
+                                      "monitor.responsiveness.bare_event_loop");
+  HeartbeatWhilePolling(options, heartbeat, Session::Link::Serial, bare);
+  HeartbeatWhilePolling(options, heartbeat, Session::Link::Tcp, bare);
   heartbeat.stop();
   PrintNote("load average at the end " + LoadAverage());
   return 0;

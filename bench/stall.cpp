@@ -15,10 +15,13 @@ TimedApplication* Timed() { return dynamic_cast<TimedApplication*>(QCoreApplicat
 
 void BeginSeries(Heartbeat& heartbeat) {
   heartbeat.take();
-  if (TimedApplication* app = Timed()) app->take();
+  if (TimedApplication* app = Timed()) {
+    heartbeat.setWorkClock([app] { return app->workNs(); });
+    app->take();
+  }
 }
 
-double BareEventLoop(Heartbeat& heartbeat, int ms, const std::string& name) {
+Baseline BareEventLoop(Heartbeat& heartbeat, int ms, const std::string& name) {
   // Past what Qt still does in the first turns of a new application's event loop.
   RunFor(kSettleMs);
   BeginSeries(heartbeat);
@@ -26,19 +29,26 @@ double BareEventLoop(Heartbeat& heartbeat, int ms, const std::string& name) {
   const HeartbeatSeries bare = heartbeat.take();
   PrintFigure(name + ".max", Largest(bare.lateness), "ms");
   PrintFigure(name + ".p99", Percentile(bare.lateness, 99), "ms");
-  return Largest(bare.lateness);
+  PrintFigure(name + ".held.max", bare.worstHeld.heldMs, "ms");
+  return {Largest(bare.lateness), bare.worstHeld.heldMs};
 }
 
 void PrintStall(const std::string& name, const HeartbeatSeries& series, double goalMs,
-                double bareMaxMs) {
+                const Baseline& bare) {
   const double worst = Largest(series.lateness);
+  const double held = series.worstHeld.heldMs;
   PrintFigure(name + ".max", worst, "ms");
   PrintFigure(name + ".p99", Percentile(series.lateness, 99), "ms");
   PrintFigure(name + ".max.running", series.worst.runningMs, "ms");
   PrintFigure(name + ".max.waiting_for_cpu", series.worst.waitingMs, "ms");
-  PrintNote("goal longest stall under " + Fixed(goalMs) + " ms (" + name +
-            "): " + (worst < goalMs ? "met" : "MISSED") + "; the bare event loop's longest " +
-            Fixed(bareMaxMs) + " ms");
+  if (series.worst.workMs >= 0) PrintFigure(name + ".max.own_work", series.worst.workMs, "ms");
+  PrintFigure(name + ".held.max", held, "ms");
+  const auto verdict = [goalMs](double ms) { return ms < goalMs ? "met" : "MISSED"; };
+  PrintNote("goal longest stall under " + Fixed(goalMs) + " ms (" + name + "): " + verdict(worst) +
+            "; the bare event loop's longest " + Fixed(bare.maxMs) + " ms");
+  PrintNote("goal longest stall under " + Fixed(goalMs) + " ms, counting of each gap no more " +
+            "than the window's own work in it (" + name + ".held): " + verdict(held) +
+            "; the bare event loop's " + Fixed(bare.heldMs) + " ms");
   if (TimedApplication* app = Timed()) PrintTurns(name, app->take());
 }
 

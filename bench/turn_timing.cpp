@@ -29,10 +29,11 @@ TimedApplication::TimedApplication(int& argc, char** argv) : QApplication(argc, 
 bool TimedApplication::notify(QObject* receiver, QEvent* event) {
   if (depth_ > 0) return QApplication::notify(receiver, event);
   ++depth_;
-  const auto from = std::chrono::steady_clock::now();
+  turnStart_ = std::chrono::steady_clock::now();
   const bool done = QApplication::notify(receiver, event);
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+  const auto took = std::chrono::steady_clock::now() - turnStart_;
+  doneNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
+  const double ms = std::chrono::duration<double, std::milli>(took).count();
   --depth_;
   if (ms >= kKeptFromMs) turns_.push_back({ms, What(receiver, event)});
   return done;
@@ -44,6 +45,13 @@ std::vector<Turn> TimedApplication::take(std::size_t most) {
   std::sort(turns.begin(), turns.end(), [](const Turn& a, const Turn& b) { return a.ms > b.ms; });
   if (turns.size() > most) turns.resize(most);
   return turns;
+}
+
+std::int64_t TimedApplication::workNs() const {
+  if (depth_ == 0) return doneNs_;
+  return doneNs_ + std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now() - turnStart_)
+                       .count();
 }
 
 void PrintTurns(const std::string& name, const std::vector<Turn>& turns) {
