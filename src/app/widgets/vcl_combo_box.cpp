@@ -1,9 +1,18 @@
 #include "app/widgets/vcl_combo_box.h"
 
+#include <QCompleter>
 #include <QLineEdit>
 
 VclComboBox::VclComboBox(QWidget* parent, bool editable) : QComboBox(parent) {
-  setEditable(editable);
+  if (editable) {
+    // The window has thirty-odd of these, so their cost is the start-up's. setEditable() would
+    // also build the drop-down list now (built when first dropped down instead), and
+    // setLineEdit() builds a completer over the items unless the line has one; a bare one
+    // is far cheaper, and both go below.
+    auto* edit = new QLineEdit(this);
+    edit->setCompleter(new QCompleter(edit));
+    setLineEdit(edit);
+  }
   setInsertPolicy(QComboBox::NoInsert);
   if (QLineEdit* edit = lineEdit()) {
     // No inline completion: typed text stays exactly as typed.
