@@ -48,6 +48,7 @@ Heartbeat::ThreadTimes Heartbeat::threadTimes() const {
   long long running = 0;
   long long waiting = 0;
   if (std::sscanf(text, "%lld %lld", &running, &waiting) == 2) {
+    times.known = true;
     times.runningNs = running;
     times.waitingNs = waiting;
   }
@@ -66,6 +67,9 @@ void Heartbeat::tick() {
     Stall stall{late, static_cast<double>(times.runningNs - lastTimes_.runningNs) / 1e6,
                 static_cast<double>(times.waitingNs - lastTimes_.waitingNs) / 1e6};
     stall.heldMs = std::max(0.0, late);
+    // Both bound the window's own work from above: a turn's time includes a pause of the host
+    // or a wait for a processor within it, the kernel's running time only the former.
+    if (times.known && lastTimes_.known) stall.heldMs = std::min(stall.heldMs, stall.runningMs);
     if (workClock_) {
       stall.workMs = static_cast<double>(work - lastWork_) / 1e6;
       stall.heldMs = std::min(stall.heldMs, stall.workMs);

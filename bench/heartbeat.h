@@ -6,10 +6,10 @@
 // busy with others), or neither (the thread was blocked, e.g. asleep in a call).
 //
 // On a virtual machine the kernel counts as running, too, the time the host did not run the
-// thread (a thread that only spins shows gaps of up to 27 ms here), so the window's own work is
-// taken from a work clock where one is given: the time the thread spent handling events
-// (bench/turn_timing.h). A gap's held time is the part of its lateness the window's work can
-// account for; the rest was the machine's.
+// thread (a thread that only spins shows gaps of up to 27 ms here). So a gap is also told as
+// held: its lateness, but no more than the thread ran in it, nor, where a work clock is given,
+// than it spent handling events (bench/turn_timing.h). Each bounds the window's own work from
+// above; what is left of the lateness was the machine's.
 #pragma once
 #include <QTimer>
 #include <cstdint>
@@ -24,7 +24,7 @@ struct Stall {
   double runningMs = 0;
   double waitingMs = 0;  // runnable, but no processor free
   double workMs = -1;    // by the work clock; -1 without one
-  double heldMs = 0;     // the lateness, at most the work; the whole lateness without a work clock
+  double heldMs = 0;     // the lateness, at most the running time and the work
 };
 
 struct HeartbeatSeries {
@@ -51,6 +51,7 @@ class Heartbeat {
 
  private:
   struct ThreadTimes {
+    bool known = false;
     std::int64_t runningNs = 0;
     std::int64_t waitingNs = 0;
   };
