@@ -13,11 +13,10 @@ namespace {
 // Shorter turns are no stall's cause, and keeping them all would cost the thread.
 constexpr double kKeptFromMs = 1.0;
 
-std::string What(const QObject* receiver, const QEvent* event) {
-  const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
-  std::string what = type ? type : "event " + std::to_string(static_cast<int>(event->type()));
-  what += std::string(" to ") + receiver->metaObject()->className();
-  const QString name = receiver->objectName();
+std::string What(QEvent::Type type, const QMetaObject* receiverClass, const QString& name) {
+  const char* typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+  std::string what = typeName ? typeName : "event " + std::to_string(static_cast<int>(type));
+  what += std::string(" to ") + receiverClass->className();
   if (!name.isEmpty()) what += " " + name.toStdString();
   return what;
 }
@@ -28,6 +27,10 @@ TimedApplication::TimedApplication(int& argc, char** argv) : QApplication(argc, 
 
 bool TimedApplication::notify(QObject* receiver, QEvent* event) {
   if (depth_ > 0) return QApplication::notify(receiver, event);
+  // Taken before: the event may delete its receiver (a deferred delete does).
+  const QEvent::Type type = event->type();
+  const QMetaObject* receiverClass = receiver->metaObject();
+  const QString name = receiver->objectName();
   ++depth_;
   turnStart_ = std::chrono::steady_clock::now();
   const bool done = QApplication::notify(receiver, event);
@@ -35,7 +38,7 @@ bool TimedApplication::notify(QObject* receiver, QEvent* event) {
   doneNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
   const double ms = std::chrono::duration<double, std::milli>(took).count();
   --depth_;
-  if (ms >= kKeptFromMs) turns_.push_back({ms, What(receiver, event)});
+  if (ms >= kKeptFromMs) turns_.push_back({ms, What(type, receiverClass, name)});
   return done;
 }
 
