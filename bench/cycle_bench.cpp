@@ -110,9 +110,7 @@ struct Beats {
   HeartbeatSeries window;
   std::vector<double> control;
   void add(const Beats& more) {
-    window.lateness.insert(window.lateness.end(), more.window.lateness.begin(),
-                           more.window.lateness.end());
-    if (more.window.worst.lateMs > window.worst.lateMs) window.worst = more.window.worst;
+    window.add(more.window);
     control.insert(control.end(), more.control.begin(), more.control.end());
   }
 };

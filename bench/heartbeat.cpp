@@ -11,6 +11,12 @@
 
 namespace kv::bench {
 
+void HeartbeatSeries::add(const HeartbeatSeries& more) {
+  lateness.insert(lateness.end(), more.lateness.begin(), more.lateness.end());
+  if (more.worst.lateMs > worst.lateMs) worst = more.worst;
+  if (more.worstHeld.heldMs > worstHeld.heldMs) worstHeld = more.worstHeld;
+}
+
 Heartbeat::Heartbeat() {
   timer_.setTimerType(Qt::PreciseTimer);
   timer_.setInterval(kIntervalMs);

@@ -31,6 +31,8 @@ struct HeartbeatSeries {
   std::vector<double> lateness;  // ms, one per tick due
   Stall worst;                   // the gap with the largest lateness
   Stall worstHeld;               // the gap with the largest held time
+  // Another series' gaps joined to these.
+  void add(const HeartbeatSeries& more);
 };
 
 class Heartbeat {

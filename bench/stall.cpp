@@ -46,9 +46,9 @@ void PrintStall(const std::string& name, const HeartbeatSeries& series, double g
   const auto verdict = [goalMs](double ms) { return ms < goalMs ? "met" : "MISSED"; };
   PrintNote("goal longest stall under " + Fixed(goalMs) + " ms (" + name + "): " + verdict(worst) +
             "; the bare event loop's longest " + Fixed(bare.maxMs) + " ms");
-  PrintNote("goal longest stall under " + Fixed(goalMs) + " ms, held (no more of each gap than " +
-            "the window's thread ran in it and spent on its events) (" + name +
-            ".held): " + verdict(held) + "; the bare event loop's " + Fixed(bare.heldMs) + " ms");
+  PrintNote("goal longest held stall under " + Fixed(goalMs) + " ms (" + name +
+            ".held, the window's share): " + verdict(held) + "; the bare event loop's " +
+            Fixed(bare.heldMs) + " ms");
   if (TimedApplication* app = Timed()) PrintTurns(name, app->take());
 }
 

@@ -5,10 +5,10 @@
 
 VclComboBox::VclComboBox(QWidget* parent, bool editable) : QComboBox(parent) {
   if (editable) {
-    // The window has thirty-odd of these, so their cost is the start-up's. setEditable() would
-    // also build the drop-down list now (built when first dropped down instead), and
-    // setLineEdit() builds a completer over the items unless the line has one; a bare one
-    // is far cheaper, and both go below.
+    // The window has thirty-odd of these, so their cost is its start-up's. setEditable() would
+    // build the drop-down list now; setLineEdit() leaves it for the first drop-down. And
+    // setLineEdit() builds a completer over the items unless the line brings one: a bare one
+    // is far cheaper, and is removed below all the same.
     auto* edit = new QLineEdit(this);
     edit->setCompleter(new QCompleter(edit));
     setLineEdit(edit);
